@@ -1,0 +1,22 @@
+#pragma once
+// Subcommands of the zor host. Each feature area registers its own subcommands
+// in its own Cmd*.cpp file; main() calls every Register function below in order.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Commands {
+
+// Options every subcommand sees.
+struct TGlobalOptions {
+  bool Trace = false;
+};
+
+TGlobalOptions& GlobalOptions();
+
+void RegisterDemoCommand(CLI::App& App);
+
+}  // namespace Commands

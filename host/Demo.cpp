@@ -1,0 +1,40 @@
+#include "Demo.h"
+
+#include "Commands.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace Demo {
+
+const std::vector<TDemoStep>& DemoSteps() {
+  static const std::vector<TDemoStep> Steps = {
+      {"Statement line", DemoStatementLine},
+  };
+  return Steps;
+}
+
+}  // namespace Demo
+
+namespace Commands {
+
+void RegisterDemoCommand(CLI::App& App) {
+  auto* Cmd = App.add_subcommand("demo", "Walk through the product's main job on the embedded default database");
+  static std::string DataDir;
+  Cmd->add_option("--data-dir", DataDir, "Folder for the demo's files (default: ./zor-demo-data)");
+  Cmd->callback([] {
+    Demo::TDemoContext Ctx;
+    Ctx.Out = &std::cout;
+    Ctx.DataDir = DataDir.empty() ? std::string("zor-demo-data") : DataDir;
+    std::filesystem::create_directories(Ctx.DataDir);
+    int N = 0;
+    for (const auto& Step : Demo::DemoSteps()) {
+      std::cout << "== " << ++N << ". " << Step.Title << " ==\n";
+      Step.Run(Ctx);
+      std::cout << '\n';
+    }
+    std::cout << "Demo finished: " << N << " steps.\n";
+  });
+}
+
+}  // namespace Commands

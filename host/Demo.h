@@ -1,0 +1,27 @@
+#pragma once
+// The walk-through of the product's main job run by "zor demo". Every feature
+// area adds one step function; the steps run in the order of DemoSteps().
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Demo {
+
+struct TDemoContext {
+  std::ostream* Out = nullptr;
+  std::string DataDir;  // where the demo keeps its files (the embedded database, ...)
+};
+
+struct TDemoStep {
+  const char* Title;
+  void (*Run)(TDemoContext& Ctx);
+};
+
+// The steps, in the order they run.
+const std::vector<TDemoStep>& DemoSteps();
+
+// Step functions, one per feature area (each in its own Demo*.cpp).
+void DemoStatementLine(TDemoContext& Ctx);
+
+}  // namespace Demo
