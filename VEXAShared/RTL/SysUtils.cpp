@@ -307,6 +307,88 @@ bool ContainsText(std::string_view Text, std::string_view SubText) {
   return UpperCase(Text).find(UpperCase(SubText)) != std::string::npos;
 }
 
+// ---- Code page 1252 ------------------------------------------------------------------------------
+
+namespace {
+
+// Code points of 0x80..0x9F; the rest of the page equals its Latin-1 code point.
+const char32_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+char CodePointToAnsi(char32_t C) {
+  if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
+  for (int I = 0; I < 32; ++I)
+    if (Cp1252High[I] == C) return static_cast<char>(0x80 + I);
+  return '?';
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view Ansi) {
+  std::string Out;
+  Out.reserve(Ansi.size());
+  for (char Ch : Ansi) {
+    auto B = static_cast<unsigned char>(Ch);
+    AppendUtf8(Out, (B >= 0x80 && B < 0xA0) ? Cp1252High[B - 0x80] : char32_t(B));
+  }
+  return Out;
+}
+
+std::string Utf8ToAnsi(std::string_view Utf8) {
+  std::string Out;
+  Out.reserve(Utf8.size());
+  size_t I = 0;
+  const size_t N = Utf8.size();
+  while (I < N) {
+    auto B = static_cast<unsigned char>(Utf8[I]);
+    if (B < 0x80) {
+      Out += static_cast<char>(B);
+      ++I;
+      continue;
+    }
+    int Len = (B & 0xE0) == 0xC0 ? 2 : (B & 0xF0) == 0xE0 ? 3 : (B & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t C = Len == 2 ? (B & 0x1F) : Len == 3 ? (B & 0x0F) : (B & 0x07);
+    bool Ok = Len != 0 && I + size_t(Len) <= N;
+    for (int K = 1; Ok && K < Len; ++K) {
+      auto Next = static_cast<unsigned char>(Utf8[I + size_t(K)]);
+      if ((Next & 0xC0) != 0x80) Ok = false;
+      C = (C << 6) | (Next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed.
+    if (Ok && ((Len == 2 && C < 0x80) || (Len == 3 && C < 0x800) || (Len == 4 && C < 0x10000) ||
+               (C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF))
+      Ok = false;
+    if (!Ok) {
+      Out += '?';
+      ++I;
+      continue;
+    }
+    Out += CodePointToAnsi(C);
+    I += size_t(Len);
+  }
+  return Out;
+}
+
 // ---- File names ---------------------------------------------------------------------------------
 
 std::string IncludeTrailingPathDelimiter(std::string_view S) {

@@ -127,6 +127,13 @@ bool StartsText(std::string_view SubText, std::string_view Text);
 bool EndsText(std::string_view SubText, std::string_view Text);
 bool ContainsText(std::string_view Text, std::string_view SubText);
 
+// ---- Code page 1252 ------------------------------------------------------------------------------
+// The product's single-byte text files are Windows-1252. AnsiToUtf8 maps all 256 bytes (0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D to the C1 control points U+0081.. as Windows does); Utf8ToAnsi writes '?' for
+// a character the code page lacks and for each byte of malformed UTF-8.
+std::string AnsiToUtf8(std::string_view Ansi);
+std::string Utf8ToAnsi(std::string_view Utf8);
+
 // ---- File names (POSIX paths, '/' as delimiter) -------------------------------------------------
 constexpr char PathDelim = '/';
 std::string IncludeTrailingPathDelimiter(std::string_view S);
