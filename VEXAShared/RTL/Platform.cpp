@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "VEXAShared/RTL/SysUtils.h"
 
@@ -89,6 +91,75 @@ bool FileTruncate(THandle Handle, int64_t Size) { return ::ftruncate(Handle, Siz
 
 void FileClose(THandle Handle) {
   if (Handle >= 0) ::close(Handle);
+}
+
+// ---- Clocks and time zone ----------------------------------------------------------------------
+
+namespace {
+
+TSystemTime FromTm(const struct tm& T, int MilliSecond) {
+  TSystemTime R;
+  R.Year = T.tm_year + 1900;
+  R.Month = T.tm_mon + 1;
+  R.Day = T.tm_mday;
+  R.Hour = T.tm_hour;
+  R.Minute = T.tm_min;
+  R.Second = T.tm_sec > 59 ? 59 : T.tm_sec;  // a leap second stays in its minute
+  R.MilliSecond = MilliSecond;
+  return R;
+}
+
+struct tm LocalTm(int64_t UnixSeconds) {
+  struct tm T {};
+  time_t Tt = static_cast<time_t>(UnixSeconds);
+  tzset();
+  localtime_r(&Tt, &T);
+  return T;
+}
+
+}  // namespace
+
+TSystemTime LocalTimeNow() {
+  struct timespec Ts;
+  clock_gettime(CLOCK_REALTIME, &Ts);
+  return FromTm(LocalTm(Ts.tv_sec), static_cast<int>(Ts.tv_nsec / 1000000));
+}
+
+TSystemTime UtcTimeNow() {
+  struct timespec Ts;
+  clock_gettime(CLOCK_REALTIME, &Ts);
+  struct tm T {};
+  gmtime_r(&Ts.tv_sec, &T);
+  return FromTm(T, static_cast<int>(Ts.tv_nsec / 1000000));
+}
+
+TSystemTime LocalTimeOf(int64_t UnixSeconds) { return FromTm(LocalTm(UnixSeconds), 0); }
+
+int64_t LocalToUnix(const TSystemTime& Local) {
+  struct tm T {};
+  T.tm_year = Local.Year - 1900;
+  T.tm_mon = Local.Month - 1;
+  T.tm_mday = Local.Day;
+  T.tm_hour = Local.Hour;
+  T.tm_min = Local.Minute;
+  T.tm_sec = Local.Second;
+  T.tm_isdst = -1;
+  tzset();
+  return static_cast<int64_t>(mktime(&T));
+}
+
+int LocalUtcOffsetMinutes(int64_t UnixSeconds) { return static_cast<int>(LocalTm(UnixSeconds).tm_gmtoff / 60); }
+
+std::string TimeZoneName(int64_t UnixSeconds, bool* Daylight) {
+  struct tm T = LocalTm(UnixSeconds);
+  if (Daylight) *Daylight = T.tm_isdst > 0;
+  return T.tm_zone ? std::string(T.tm_zone) : std::string();
+}
+
+int64_t UnixTimeNow() {
+  struct timespec Ts;
+  clock_gettime(CLOCK_REALTIME, &Ts);
+  return Ts.tv_sec;
 }
 
 // ---- Randomness ---------------------------------------------------------------------------------

@@ -31,6 +31,23 @@ int64_t FileSeek(THandle Handle, int64_t Offset, int Origin);
 bool FileTruncate(THandle Handle, int64_t Size);
 void FileClose(THandle Handle);
 
+// ---- Clocks and time zone ----------------------------------------------------------------------
+struct TSystemTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
+};
+// Wall-clock time now, in the system time zone (TZ honoured) or in UTC.
+TSystemTime LocalTimeNow();
+TSystemTime UtcTimeNow();
+// Broken-down local time of a POSIX instant (seconds since 1970 UTC).
+TSystemTime LocalTimeOf(int64_t UnixSeconds);
+// The local wall-clock time as a POSIX instant (mktime; daylight time decided by the system).
+int64_t LocalToUnix(const TSystemTime& Local);
+// Offset of local time from UTC at the instant, in minutes (east positive: +60 in Paris in winter).
+int LocalUtcOffsetMinutes(int64_t UnixSeconds);
+// Abbreviated zone name at the instant ("CET", "EST", "UTC") and whether daylight time is in force.
+std::string TimeZoneName(int64_t UnixSeconds, bool* Daylight = nullptr);
+int64_t UnixTimeNow();
+
 // ---- Randomness ---------------------------------------------------------------------------------
 // Bytes from the kernel's random source (/dev/urandom); raises SysUtils::EOSError when unavailable.
 std::vector<uint8_t> RandomBytes(size_t Count);
