@@ -1,0 +1,133 @@
+#include "server/uLegacyQueryInterface.h"
+
+#include "VEXAShared/RTL/SysUtils.h"
+
+namespace uLegacyQueryInterface {
+
+using uLegacyDataSvcClient::LegacyDataSvcClient;
+using uLegacyDataSvcClient::TLegacySQL;
+namespace DS = VEXA::DataStream;
+
+namespace {
+
+uVEXADatabaseAbstractLayer::TFieldType MapType(DS::TFieldType T) {
+  switch (T) {
+    case DS::TFieldType::ftString: return ftString;
+    case DS::TFieldType::ftInteger: return ftInteger;
+    case DS::TFieldType::ftLargeInt: return ftLargeint;
+    case DS::TFieldType::ftFloat: return ftFloat;
+    case DS::TFieldType::ftCurrency: return ftCurrency;
+    case DS::TFieldType::ftDateTime: return ftDateTime;
+    case DS::TFieldType::ftBoolean: return ftBoolean;
+    case DS::TFieldType::ftMemo: return ftMemo;
+    case DS::TFieldType::ftBlob: return ftBlob;
+    default: return ftUnknown;
+  }
+}
+
+bool IsPlainName(std::string_view S) {
+  if (S.empty()) return false;
+  for (char C : S)
+    if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' || C == '$'))
+      return false;
+  return !(S[0] >= '0' && S[0] <= '9');
+}
+
+}  // namespace
+
+void LoadDataTable(DS::TDataTable&& Source, TVEXATable& Target) {
+  Target.Reset();
+  Target.SetName(Source.Name);
+  auto& Defs = Target.FieldDefs();
+  Defs.reserve(Source.Columns.size());
+  for (const DS::TDataColumn& C : Source.Columns) Defs.push_back({C.Name, MapType(C.DataType), C.Size});
+  Target.Rows() = std::move(Source.Rows);
+  Target.MoveFirst();
+}
+
+TLegacyQueryInterface::TLegacyQueryInterface() { SetDataSet(&FData); }
+
+std::string TLegacyQueryInterface::SQLText() const { return FSQL != nullptr ? FSQL->Text() : std::string(); }
+
+TParams& TLegacyQueryInterface::Params() {
+  std::string Text = SQLText();
+  if (!FParsed || Text != FParsedText) {
+    FParams.ParseSQL(Text);
+    FParsedText = std::move(Text);
+    FParsed = true;
+  }
+  return FParams;
+}
+
+void TLegacyQueryInterface::Open() {
+  TLegacySQL Request;
+  Request.SQL = SQLText();
+  for (int I = 0; I < Params().Count(); ++I)
+    Request.RequestInfo.Parameters.push_back({FParams[I]->Name(), FParams[I]->Value()});
+  LoadDataTable(LegacyDataSvcClient().GetLegacyData(Request), FData);
+}
+
+void TLegacyQueryInterface::Close() { FData.Reset(); }
+
+void TLegacyQueryInterface::ExecSQL() { FRowsAffected = PSExecuteStatement(SQLText(), Params()); }
+
+int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TParams& Params) {
+  TLegacySQL Request;
+  Request.SQL = SQL;
+  if (HasPositionalMarkers(SQL)) {
+    for (int I = 0; I < Params.Count(); ++I) {
+      std::string Name = "P" + SysUtils::IntToStr(I);
+      ReplaceFirstPositionalMarker(Request.SQL, ":" + Name);
+      Request.RequestInfo.Parameters.push_back({Name, Params[I]->Value()});
+    }
+  } else {
+    for (int I = 0; I < Params.Count(); ++I)
+      Request.RequestInfo.Parameters.push_back({Params[I]->Name(), Params[I]->Value()});
+  }
+  LegacyDataSvcClient().ExecSQL(std::move(Request));
+  return -1;
+}
+
+std::string TLegacyQueryInterface::PSGetTableName() { return TableNameFromSQL(SQLText()); }
+
+std::string TLegacyQueryInterface::PSGetKeyFields() { return FirstColumnFromSQL(SQLText()); }
+
+bool TLegacyQueryInterface::PSInTransaction() { return LegacyDataSvcClient().InTransaction(); }
+void TLegacyQueryInterface::PSStartTransaction() { LegacyDataSvcClient().StartTransaction(); }
+void TLegacyQueryInterface::PSEndTransaction(bool Commit) {
+  if (Commit) {
+    LegacyDataSvcClient().Commit();
+  } else {
+    LegacyDataSvcClient().Rollback();
+  }
+}
+
+bool TLegacyConnectionInterface::InTransaction() const { return LegacyDataSvcClient().InTransaction(); }
+void TLegacyConnectionInterface::StartTransaction() { LegacyDataSvcClient().StartTransaction(); }
+void TLegacyConnectionInterface::Commit() { LegacyDataSvcClient().Commit(); }
+void TLegacyConnectionInterface::Rollback() { LegacyDataSvcClient().Rollback(); }
+
+void TLegacyConnectionInterface::GetFieldNames(std::string_view TableName, Classes::TStringList& List) {
+  List.Clear();
+  // The table name becomes part of the statement text, so only a plain name is accepted.
+  if (!IsPlainName(TableName))
+    throw EDatabaseError("GetFieldNames: invalid table name \"" + std::string(TableName) + "\"");
+  TLegacySQL Request;
+  Request.SQL = "SELECT FIRST 0 * FROM " + std::string(TableName);
+  DS::TDataTable Table = LegacyDataSvcClient().GetLegacyData(Request);
+  for (const DS::TDataColumn& C : Table.Columns) List.Add(C.Name);
+}
+
+std::unique_ptr<TVEXAAbstractConnection> CreateLegacyConnection(const std::string& ConnectionName) {
+  auto Connection = std::make_unique<TVEXAAbstractConnection>(std::make_unique<TLegacyConnectionInterface>());
+  Connection->SetConnectionName(ConnectionName);
+  return Connection;
+}
+
+void InitializeUnit() {
+  DefaultIntfClass() = [] { return std::unique_ptr<TVEXAAbstractQueryInterface>(new TLegacyQueryInterface()); };
+}
+
+void FinalizeUnit() { DefaultIntfClass() = nullptr; }
+
+}  // namespace uLegacyQueryInterface
