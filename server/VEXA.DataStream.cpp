@@ -12,16 +12,26 @@ using VEXA::ServiceValue::TValueKind;
 
 const char* FieldTypeName(TFieldType T) {
   switch (T) {
-    case TFieldType::ftUnknown: return "Unknown";
-    case TFieldType::ftString: return "String";
-    case TFieldType::ftInteger: return "Integer";
-    case TFieldType::ftLargeInt: return "LargeInt";
-    case TFieldType::ftFloat: return "Float";
-    case TFieldType::ftCurrency: return "Currency";
-    case TFieldType::ftDateTime: return "DateTime";
-    case TFieldType::ftBoolean: return "Boolean";
-    case TFieldType::ftMemo: return "Memo";
-    case TFieldType::ftBlob: return "Blob";
+    case TFieldType::ftUnknown:
+      return "Unknown";
+    case TFieldType::ftString:
+      return "String";
+    case TFieldType::ftInteger:
+      return "Integer";
+    case TFieldType::ftLargeInt:
+      return "LargeInt";
+    case TFieldType::ftFloat:
+      return "Float";
+    case TFieldType::ftCurrency:
+      return "Currency";
+    case TFieldType::ftDateTime:
+      return "DateTime";
+    case TFieldType::ftBoolean:
+      return "Boolean";
+    case TFieldType::ftMemo:
+      return "Memo";
+    case TFieldType::ftBlob:
+      return "Blob";
   }
   return "Unknown";
 }
@@ -113,14 +123,16 @@ public:
   std::uint32_t U32(const char* What) {
     Need(4, What);
     std::uint32_t V = 0;
-    for (int I = 0; I < 4; ++I) V |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(FData[FPos + I])) << (8 * I);
+    for (int I = 0; I < 4; ++I)
+      V |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(FData[FPos + I])) << (8 * I);
     FPos += 4;
     return V;
   }
   std::uint64_t U64(const char* What) {
     Need(8, What);
     std::uint64_t V = 0;
-    for (int I = 0; I < 8; ++I) V |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(FData[FPos + I])) << (8 * I);
+    for (int I = 0; I < 8; ++I)
+      V |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(FData[FPos + I])) << (8 * I);
     FPos += 8;
     return V;
   }
@@ -162,7 +174,8 @@ std::string EncodeDataStream(const TDataTable& Table) {
   const std::size_t MapBytes = (NCols + 7) / 8;
   for (const auto& Row : Table.Rows) {
     if (Row.size() != NCols)
-      throw SysUtils::EWriteError(fmt::format("Data stream: row has {} cells for {} columns", Row.size(), NCols));
+      throw SysUtils::EWriteError(
+          fmt::format("Data stream: row has {} cells for {} columns", Row.size(), NCols));
     std::size_t MapPos = W.Out.size();
     W.Out.append(MapBytes, '\0');
     for (std::size_t C = 0; C < NCols; ++C) {
@@ -180,11 +193,21 @@ std::string EncodeDataStream(const TDataTable& Table) {
           W.U32(static_cast<std::uint32_t>(static_cast<std::int32_t>(I)));
           break;
         }
-        case TFieldType::ftLargeInt: W.U64(static_cast<std::uint64_t>(V.AsInteger())); break;
-        case TFieldType::ftCurrency: W.U64(static_cast<std::uint64_t>(V.AsCurrencyScaled())); break;
-        case TFieldType::ftFloat: W.F64(V.AsFloat()); break;
-        case TFieldType::ftDateTime: W.F64(V.AsDateTime()); break;
-        case TFieldType::ftBoolean: W.U8(V.AsBoolean() ? 1 : 0); break;
+        case TFieldType::ftLargeInt:
+          W.U64(static_cast<std::uint64_t>(V.AsInteger()));
+          break;
+        case TFieldType::ftCurrency:
+          W.U64(static_cast<std::uint64_t>(V.AsCurrencyScaled()));
+          break;
+        case TFieldType::ftFloat:
+          W.F64(V.AsFloat());
+          break;
+        case TFieldType::ftDateTime:
+          W.F64(V.AsDateTime());
+          break;
+        case TFieldType::ftBoolean:
+          W.U8(V.AsBoolean() ? 1 : 0);
+          break;
         case TFieldType::ftBlob:
         case TFieldType::ftString:
         case TFieldType::ftMemo:
@@ -238,22 +261,32 @@ TDataTable DecodeDataStream(std::string_view Data) {
         case TFieldType::ftInteger:
           Cells.emplace_back(static_cast<long>(static_cast<std::int32_t>(R.U32("Integer cell"))));
           break;
-        case TFieldType::ftLargeInt: Cells.emplace_back(static_cast<long>(R.U64("LargeInt cell"))); break;
+        case TFieldType::ftLargeInt:
+          Cells.emplace_back(static_cast<long>(R.U64("LargeInt cell")));
+          break;
         case TFieldType::ftCurrency:
           Cells.push_back(TValue::Currency(static_cast<std::int64_t>(R.U64("Currency cell"))));
           break;
-        case TFieldType::ftFloat: Cells.emplace_back(R.F64("Float cell")); break;
-        case TFieldType::ftDateTime: Cells.push_back(TValue::DateTime(R.F64("DateTime cell"))); break;
+        case TFieldType::ftFloat:
+          Cells.emplace_back(R.F64("Float cell"));
+          break;
+        case TFieldType::ftDateTime:
+          Cells.push_back(TValue::DateTime(R.F64("DateTime cell")));
+          break;
         case TFieldType::ftBoolean: {
           std::uint8_t B = R.U8("Boolean cell");
           if (B > 1) R.Fail("Boolean cell");
           Cells.emplace_back(B == 1);
           break;
         }
-        case TFieldType::ftBlob: Cells.push_back(TValue::Bytes(std::string(R.Text("Blob cell")))); break;
+        case TFieldType::ftBlob:
+          Cells.push_back(TValue::Bytes(std::string(R.Text("Blob cell"))));
+          break;
         case TFieldType::ftString:
         case TFieldType::ftMemo:
-        case TFieldType::ftUnknown: Cells.emplace_back(R.Text("text cell")); break;
+        case TFieldType::ftUnknown:
+          Cells.emplace_back(R.Text("text cell"));
+          break;
       }
     }
     T.Rows.push_back(std::move(Cells));

@@ -56,8 +56,8 @@ static bool SodiumReady() {
 std::string Base64Encode(std::string_view Bytes) {
   SodiumReady();
   std::string Out(sodium_base64_ENCODED_LEN(Bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(Out.data(), Out.size(), reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(Out.data(), Out.size(), reinterpret_cast<const unsigned char*>(Bytes.data()),
+                    Bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   Out.resize(Out.size() - 1);  // the terminating zero
   return Out;
 }
@@ -67,8 +67,8 @@ bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
   Bytes.assign(Text.size() / 4 * 3 + 3, '\0');
   std::size_t Len = 0;
   const char* End = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Bytes.data()), Bytes.size(), Text.data(), Text.size(),
-                        nullptr, &Len, &End, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Bytes.data()), Bytes.size(), Text.data(),
+                        Text.size(), nullptr, &Len, &End, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       End != Text.data() + Text.size()) {
     Bytes.clear();
     return false;
@@ -81,18 +81,25 @@ bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
 
 static json ValueToJson(const TValue& V) {
   switch (V.Kind()) {
-    case TValueKind::vkNull: return nullptr;
-    case TValueKind::vkBoolean: return V.AsBoolean();
-    case TValueKind::vkInteger: return V.AsInteger();
+    case TValueKind::vkNull:
+      return nullptr;
+    case TValueKind::vkBoolean:
+      return V.AsBoolean();
+    case TValueKind::vkInteger:
+      return V.AsInteger();
     case TValueKind::vkFloat: {
       double F = V.AsFloat();
       if (!std::isfinite(F)) return json::object({{"$f", std::isnan(F) ? "nan" : (F > 0 ? "inf" : "-inf")}});
       return F;
     }
-    case TValueKind::vkCurrency: return json::object({{"$cur", V.AsCurrencyScaled()}});
-    case TValueKind::vkDateTime: return json::object({{"$dt", V.AsDateTime()}});
-    case TValueKind::vkString: return V.RawText();
-    case TValueKind::vkBytes: return json::object({{"$b64", Base64Encode(V.RawText())}});
+    case TValueKind::vkCurrency:
+      return json::object({{"$cur", V.AsCurrencyScaled()}});
+    case TValueKind::vkDateTime:
+      return json::object({{"$dt", V.AsDateTime()}});
+    case TValueKind::vkString:
+      return V.RawText();
+    case TValueKind::vkBytes:
+      return json::object({{"$b64", Base64Encode(V.RawText())}});
     case TValueKind::vkArray: {
       json A = json::array();
       for (const auto& I : V.Items()) A.push_back(ValueToJson(I));
@@ -114,16 +121,21 @@ static json ValueToJson(const TValue& V) {
 static TValue JsonToValue(const json& J, int Depth) {
   if (Depth > 64) BadMessage("values nested too deeply");
   switch (J.type()) {
-    case json::value_t::null: return TValue();
-    case json::value_t::boolean: return TValue(J.get<bool>());
-    case json::value_t::number_integer: return TValue(static_cast<long>(J.get<std::int64_t>()));
+    case json::value_t::null:
+      return TValue();
+    case json::value_t::boolean:
+      return TValue(J.get<bool>());
+    case json::value_t::number_integer:
+      return TValue(static_cast<long>(J.get<std::int64_t>()));
     case json::value_t::number_unsigned: {
       auto U = J.get<std::uint64_t>();
       if (U > static_cast<std::uint64_t>(INT64_MAX)) return TValue(static_cast<double>(U));
       return TValue(static_cast<long>(U));
     }
-    case json::value_t::number_float: return TValue(J.get<double>());
-    case json::value_t::string: return TValue(J.get_ref<const std::string&>());
+    case json::value_t::number_float:
+      return TValue(J.get<double>());
+    case json::value_t::string:
+      return TValue(J.get_ref<const std::string&>());
     case json::value_t::array: {
       std::vector<TValue> Items;
       Items.reserve(J.size());
@@ -151,10 +163,12 @@ static TValue JsonToValue(const json& J, int Depth) {
       }
       std::vector<TNamedValue> Fields;
       Fields.reserve(J.size());
-      for (auto It = J.begin(); It != J.end(); ++It) Fields.push_back({It.key(), JsonToValue(It.value(), Depth + 1)});
+      for (auto It = J.begin(); It != J.end(); ++It)
+        Fields.push_back({It.key(), JsonToValue(It.value(), Depth + 1)});
       return TValue::Record(std::move(Fields));
     }
-    default: break;
+    default:
+      break;
   }
   BadMessage("unsupported value");
 }
@@ -205,7 +219,8 @@ TServiceCall DecodeRequest(std::string_view Text) {
   auto P = J.find("params");
   if (P != J.end()) {
     if (!P->is_object()) BadMessage("\"params\" is not an object");
-    for (auto It = P->begin(); It != P->end(); ++It) Call.Params.push_back({It.key(), JsonToValue(It.value(), 0)});
+    for (auto It = P->begin(); It != P->end(); ++It)
+      Call.Params.push_back({It.key(), JsonToValue(It.value(), 0)});
   }
   return Call;
 }
@@ -237,7 +252,8 @@ TServiceResponse DecodeResponse(std::string_view Text) {
   auto R = J.find("result");
   if (R == J.end() || !R->is_object()) BadMessage("neither \"result\" nor \"fault\"");
   TServiceResponse Out;
-  for (auto It = R->begin(); It != R->end(); ++It) Out.Values.push_back({It.key(), JsonToValue(It.value(), 0)});
+  for (auto It = R->begin(); It != R->end(); ++It)
+    Out.Values.push_back({It.key(), JsonToValue(It.value(), 0)});
   return Out;
 }
 
@@ -301,7 +317,8 @@ std::unique_ptr<IServiceChannel> OpenRemoteChannel(const std::string& Url) {
 
 // ---- connection and services -----------------------------------------------------------------
 
-TServiceConnection::TServiceConnection(std::unique_ptr<IServiceChannel> Channel) : FChannel(std::move(Channel)) {
+TServiceConnection::TServiceConnection(std::unique_ptr<IServiceChannel> Channel)
+    : FChannel(std::move(Channel)) {
   SysUtils::Assert(FChannel != nullptr, "No channel given", "VEXA.RemoteService");
 }
 
@@ -341,7 +358,9 @@ void TServiceConnection::Logout() {
   FSessionID.clear();
 }
 
-void TServiceConnection::RegisterService(TRemoteService* Service) { FServices.push_back(Service); }
+void TServiceConnection::RegisterService(TRemoteService* Service) {
+  FServices.push_back(Service);
+}
 
 void TServiceConnection::UnregisterService(TRemoteService* Service) {
   FServices.erase(std::remove(FServices.begin(), FServices.end(), Service), FServices.end());
@@ -352,7 +371,9 @@ TRemoteService::TRemoteService(TServiceConnection& Connection, std::string Libra
   FConnection.RegisterService(this);
 }
 
-TRemoteService::~TRemoteService() { FConnection.UnregisterService(this); }
+TRemoteService::~TRemoteService() {
+  FConnection.UnregisterService(this);
+}
 
 TServiceResponse TRemoteService::Invoke(const std::string& Method, std::vector<TNamedValue> Params) {
   TServiceCall Call(FLibrary, FInterface, Method);

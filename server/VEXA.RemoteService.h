@@ -181,8 +181,9 @@ public:
   IServiceChannel& Channel() { return *FChannel; }
 
   // "LoginSvc" login: true and the session kept when the credentials are accepted.
-  bool Login(const std::string& UserName, const std::string& Password, const std::string& ConnectionName = "DBMain",
-             int LocationID = 0, const std::string& AppID = "zor");
+  bool Login(const std::string& UserName, const std::string& Password,
+             const std::string& ConnectionName = "DBMain", int LocationID = 0,
+             const std::string& AppID = "zor");
   void Logout();
 
   void RegisterService(TRemoteService* Service);

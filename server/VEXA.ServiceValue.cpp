@@ -16,16 +16,26 @@ struct TValue::TComposite {
 
 const char* ValueKindName(TValueKind Kind) {
   switch (Kind) {
-    case TValueKind::vkNull: return "Null";
-    case TValueKind::vkBoolean: return "Boolean";
-    case TValueKind::vkInteger: return "Integer";
-    case TValueKind::vkFloat: return "Float";
-    case TValueKind::vkCurrency: return "Currency";
-    case TValueKind::vkDateTime: return "DateTime";
-    case TValueKind::vkString: return "String";
-    case TValueKind::vkBytes: return "Bytes";
-    case TValueKind::vkArray: return "Array";
-    case TValueKind::vkRecord: return "Record";
+    case TValueKind::vkNull:
+      return "Null";
+    case TValueKind::vkBoolean:
+      return "Boolean";
+    case TValueKind::vkInteger:
+      return "Integer";
+    case TValueKind::vkFloat:
+      return "Float";
+    case TValueKind::vkCurrency:
+      return "Currency";
+    case TValueKind::vkDateTime:
+      return "DateTime";
+    case TValueKind::vkString:
+      return "String";
+    case TValueKind::vkBytes:
+      return "Bytes";
+    case TValueKind::vkArray:
+      return "Array";
+    case TValueKind::vkRecord:
+      return "Record";
   }
   return "Unknown";
 }
@@ -70,8 +80,8 @@ TValue TValue::Record(std::vector<TNamedValue> Fields) {
 }
 
 [[noreturn]] static void CannotConvert(TValueKind From, const char* To) {
-  throw SysUtils::EVariantError(fmt::format("Could not convert variant of type ({}) into type ({})",
-                                            ValueKindName(From), To));
+  throw SysUtils::EVariantError(
+      fmt::format("Could not convert variant of type ({}) into type ({})", ValueKindName(From), To));
 }
 
 static bool ParseInt64(std::string_view S, std::int64_t& V) {
@@ -91,26 +101,35 @@ static bool ParseDouble(std::string_view S, double& V) {
 
 bool TValue::AsBoolean() const {
   switch (FKind) {
-    case TValueKind::vkBoolean: return FScalar.B;
+    case TValueKind::vkBoolean:
+      return FScalar.B;
     case TValueKind::vkInteger:
-    case TValueKind::vkCurrency: return FScalar.I != 0;
-    case TValueKind::vkFloat: return FScalar.F != 0;
+    case TValueKind::vkCurrency:
+      return FScalar.I != 0;
+    case TValueKind::vkFloat:
+      return FScalar.F != 0;
     case TValueKind::vkString:
-      if (FText == "T" || FText == "t" || FText == "true" || FText == "True" || FText == "TRUE" || FText == "1")
+      if (FText == "T" || FText == "t" || FText == "true" || FText == "True" || FText == "TRUE" ||
+          FText == "1")
         return true;
-      if (FText == "F" || FText == "f" || FText == "false" || FText == "False" || FText == "FALSE" || FText == "0")
+      if (FText == "F" || FText == "f" || FText == "false" || FText == "False" || FText == "FALSE" ||
+          FText == "0")
         return false;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(FKind, "Boolean");
 }
 
 std::int64_t TValue::AsInteger() const {
   switch (FKind) {
-    case TValueKind::vkBoolean: return FScalar.B ? 1 : 0;
-    case TValueKind::vkInteger: return FScalar.I;
-    case TValueKind::vkCurrency: return static_cast<std::int64_t>(std::llround(FScalar.I / 10000.0));
+    case TValueKind::vkBoolean:
+      return FScalar.B ? 1 : 0;
+    case TValueKind::vkInteger:
+      return FScalar.I;
+    case TValueKind::vkCurrency:
+      return static_cast<std::int64_t>(std::llround(FScalar.I / 10000.0));
     case TValueKind::vkFloat:
     case TValueKind::vkDateTime:
       if (std::isfinite(FScalar.F) && std::fabs(FScalar.F) < 9.2e18) return std::llround(FScalar.F);
@@ -120,24 +139,30 @@ std::int64_t TValue::AsInteger() const {
       if (ParseInt64(FText, V)) return V;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(FKind, "Int64");
 }
 
 double TValue::AsFloat() const {
   switch (FKind) {
-    case TValueKind::vkBoolean: return FScalar.B ? 1 : 0;
-    case TValueKind::vkInteger: return static_cast<double>(FScalar.I);
-    case TValueKind::vkCurrency: return FScalar.I / 10000.0;
+    case TValueKind::vkBoolean:
+      return FScalar.B ? 1 : 0;
+    case TValueKind::vkInteger:
+      return static_cast<double>(FScalar.I);
+    case TValueKind::vkCurrency:
+      return FScalar.I / 10000.0;
     case TValueKind::vkFloat:
-    case TValueKind::vkDateTime: return FScalar.F;
+    case TValueKind::vkDateTime:
+      return FScalar.F;
     case TValueKind::vkString: {
       double V;
       if (ParseDouble(FText, V)) return V;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(FKind, "Double");
 }
@@ -153,23 +178,29 @@ std::int64_t TValue::AsCurrencyScaled() const {
 double TValue::AsDateTime() const {
   switch (FKind) {
     case TValueKind::vkDateTime:
-    case TValueKind::vkFloat: return FScalar.F;
-    case TValueKind::vkInteger: return static_cast<double>(FScalar.I);
+    case TValueKind::vkFloat:
+      return FScalar.F;
+    case TValueKind::vkInteger:
+      return static_cast<double>(FScalar.I);
     case TValueKind::vkString: {
       double D;
       if (TryISOToDateTime(FText, D) || TryUSDateToDateTime(FText, D)) return D;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(FKind, "Date");
 }
 
 std::string TValue::AsString() const {
   switch (FKind) {
-    case TValueKind::vkNull: return {};
-    case TValueKind::vkBoolean: return FScalar.B ? "True" : "False";
-    case TValueKind::vkInteger: return std::to_string(FScalar.I);
+    case TValueKind::vkNull:
+      return {};
+    case TValueKind::vkBoolean:
+      return FScalar.B ? "True" : "False";
+    case TValueKind::vkInteger:
+      return std::to_string(FScalar.I);
     case TValueKind::vkCurrency: {
       std::int64_t A = FScalar.I < 0 ? -FScalar.I : FScalar.I;
       std::string S = fmt::format("{}{}.{:04}", FScalar.I < 0 ? "-" : "", A / 10000, A % 10000);
@@ -177,11 +208,15 @@ std::string TValue::AsString() const {
       if (S.back() == '.') S.pop_back();
       return S;
     }
-    case TValueKind::vkFloat: return fmt::format("{}", FScalar.F);
-    case TValueKind::vkDateTime: return DateTimeToISO(FScalar.F);
+    case TValueKind::vkFloat:
+      return fmt::format("{}", FScalar.F);
+    case TValueKind::vkDateTime:
+      return DateTimeToISO(FScalar.F);
     case TValueKind::vkString:
-    case TValueKind::vkBytes: return FText;
-    default: break;
+    case TValueKind::vkBytes:
+      return FText;
+    default:
+      break;
   }
   CannotConvert(FKind, "String");
 }
@@ -206,16 +241,23 @@ const TValue* TValue::Field(std::string_view Name) const {
 bool TValue::operator==(const TValue& Other) const {
   if (FKind != Other.FKind) return false;
   switch (FKind) {
-    case TValueKind::vkNull: return true;
-    case TValueKind::vkBoolean: return FScalar.B == Other.FScalar.B;
+    case TValueKind::vkNull:
+      return true;
+    case TValueKind::vkBoolean:
+      return FScalar.B == Other.FScalar.B;
     case TValueKind::vkInteger:
-    case TValueKind::vkCurrency: return FScalar.I == Other.FScalar.I;
+    case TValueKind::vkCurrency:
+      return FScalar.I == Other.FScalar.I;
     case TValueKind::vkFloat:
-    case TValueKind::vkDateTime: return FScalar.F == Other.FScalar.F;
+    case TValueKind::vkDateTime:
+      return FScalar.F == Other.FScalar.F;
     case TValueKind::vkString:
-    case TValueKind::vkBytes: return FText == Other.FText;
-    case TValueKind::vkArray: return FComposite->Items == Other.FComposite->Items;
-    case TValueKind::vkRecord: return FComposite->Fields == Other.FComposite->Fields;
+    case TValueKind::vkBytes:
+      return FText == Other.FText;
+    case TValueKind::vkArray:
+      return FComposite->Items == Other.FComposite->Items;
+    case TValueKind::vkRecord:
+      return FComposite->Fields == Other.FComposite->Fields;
   }
   return false;
 }
@@ -253,8 +295,8 @@ static bool ValidDate(int Y, int M, int D) {
 }
 
 double EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int MilliSecond) {
-  double Days = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) +
-                                    kUnixEpochDays);
+  double Days = static_cast<double>(
+      DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) + kUnixEpochDays);
   double Frac = (Hour * 3600000.0 + Minute * 60000.0 + Second * 1000.0 + MilliSecond) / 86400000.0;
   // Before day 0 the fraction counts away from zero, as in the product's date-time scale.
   return Days >= 0 ? Days + Frac : Days - Frac;
@@ -274,8 +316,8 @@ std::string DateTimeToISO(double Days) {
   }
   int Y, M, D;
   DecodeDate(Whole, Y, M, D);
-  int H = static_cast<int>(Ms / 3600000), N = static_cast<int>(Ms / 60000 % 60), S = static_cast<int>(Ms / 1000 % 60),
-      Z = static_cast<int>(Ms % 1000);
+  int H = static_cast<int>(Ms / 3600000), N = static_cast<int>(Ms / 60000 % 60),
+      S = static_cast<int>(Ms / 1000 % 60), Z = static_cast<int>(Ms % 1000);
   if (Z) return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", Y, M, D, H, N, S, Z);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", Y, M, D, H, N, S);
 }
@@ -299,7 +341,8 @@ bool TryISOToDateTime(std::string_view T, double& Days) {
   std::size_t P = 10;
   if (P < T.size()) {
     if (T[P] != ' ' && T[P] != 'T') return false;
-    if (!Digits(T, P + 1, 2, H) || P + 3 >= T.size() || T[P + 3] != ':' || !Digits(T, P + 4, 2, N)) return false;
+    if (!Digits(T, P + 1, 2, H) || P + 3 >= T.size() || T[P + 3] != ':' || !Digits(T, P + 4, 2, N))
+      return false;
     P += 6;
     if (P < T.size()) {
       if (T[P] != ':' || !Digits(T, P + 1, 2, S)) return false;
@@ -322,7 +365,8 @@ bool TryUSDateToDateTime(std::string_view T, double& Days) {
   auto S1 = T.find('/');
   if (S1 == std::string_view::npos || S1 < 1 || S1 > 2) return false;
   auto S2 = T.find('/', S1 + 1);
-  if (S2 == std::string_view::npos || S2 - S1 - 1 < 1 || S2 - S1 - 1 > 2 || T.size() - S2 - 1 != 4) return false;
+  if (S2 == std::string_view::npos || S2 - S1 - 1 < 1 || S2 - S1 - 1 > 2 || T.size() - S2 - 1 != 4)
+    return false;
   int M, D, Y;
   if (!Digits(T, 0, S1, M) || !Digits(T, S1 + 1, S2 - S1 - 1, D) || !Digits(T, S2 + 1, 4, Y)) return false;
   if (!ValidDate(Y, M, D)) return false;
