@@ -228,6 +228,33 @@ const char* FieldTypeName(TFieldType DataType) {
   }
 }
 
+TValue ValueAsFieldType(const TValue& Value, TFieldType DataType) {
+  if (Value.IsNull()) return Value;
+  switch (DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+      return Value.Kind() == TValueKind::vkInteger ? Value : TValue(static_cast<long long>(ValueToInt64(Value)));
+    case ftBoolean:
+      return Value.Kind() == TValueKind::vkBoolean ? Value : TValue(ValueToBoolean(Value));
+    case ftFloat:
+      return Value.Kind() == TValueKind::vkFloat ? Value : TValue(ValueToFloat(Value));
+    case ftCurrency:
+      return Value.Kind() == TValueKind::vkCurrency ? Value : CurrencyValue(ValueToCurrency(Value));
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return Value.Kind() == TValueKind::vkDateTime ? Value : TValue::DateTime(ValueToDateTime(Value));
+    case ftString:
+    case ftMemo:
+      return Value.Kind() == TValueKind::vkString ? Value : TValue(ValueText(Value));
+    case ftBlob:
+      return Value.Kind() == TValueKind::vkBytes ? Value : TValue::Bytes(ValueText(Value));
+    default:
+      return Value;
+  }
+}
+
 TFieldType FieldTypeOfKind(TValueKind Kind) {
   switch (Kind) {
     case TValueKind::vkBoolean: return ftBoolean;
@@ -522,18 +549,22 @@ void TVEXADataSet::CheckActive() const {
 
 void TVEXADataSet::First() {
   CheckActive();
+  CheckBrowseMode();
   if (TVEXATable* T = RowTable()) T->MoveFirst();
 }
 void TVEXADataSet::Next() {
   CheckActive();
+  CheckBrowseMode();
   if (TVEXATable* T = RowTable()) T->MoveNext();
 }
 void TVEXADataSet::Prior() {
   CheckActive();
+  CheckBrowseMode();
   if (TVEXATable* T = RowTable()) T->MovePrior();
 }
 void TVEXADataSet::Last() {
   CheckActive();
+  CheckBrowseMode();
   if (TVEXATable* T = RowTable()) T->MoveLast();
 }
 bool TVEXADataSet::Eof() const {
@@ -556,6 +587,7 @@ int TVEXADataSet::RecNo() const {
 bool TVEXADataSet::Locate(std::string_view KeyFields, const std::vector<TValue>& KeyValues,
                           TLocateOptions Options) {
   CheckActive();
+  CheckBrowseMode();
   TVEXATable* T = RowTable();
   if (T == nullptr) return false;
   Classes::TStringList Names;

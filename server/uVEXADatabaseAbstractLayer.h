@@ -48,6 +48,9 @@ enum TFieldType {
 };
 
 const char* FieldTypeName(TFieldType DataType);
+// A value converted to what a field of that type holds (null stays null); EConvertError when the
+// value cannot be read as that type.
+TValue ValueAsFieldType(const TValue& Value, TFieldType DataType);
 // The field type that holds a value of this kind best (ftUnknown for null and composites).
 TFieldType FieldTypeOfKind(TValueKind Kind);
 
@@ -240,6 +243,8 @@ public:
   virtual void SetFieldValue(int FieldNo, const TValue& Value);
 
 protected:
+  // Called before the cursor moves or the dataset closes: a dataset with an edit buffer posts it.
+  virtual void CheckBrowseMode() {}
   // Fills the rows (RowTable) on opening.
   virtual void InternalOpen() = 0;
   virtual void InternalClose() {}
