@@ -2,12 +2,15 @@
 // Exceptions and basic conversions of the runtime the product was written against.
 // Every error the product raises derives from SysUtils::Exception and carries its message.
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "VEXAShared/RTL/System.h"
 
 namespace SysUtils {
 
@@ -90,6 +93,84 @@ template <std::integral T>
 std::string IntToHex(T Value, int Digits) {
   return IntToHexBits(static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(Value)), sizeof(T), Digits);
 }
+
+// ---- Format settings ---------------------------------------------------------------------------
+// The locale of the product: United States English. Day names start with Sunday (index 0);
+// month names with January (index 0).
+struct TFormatSettings {
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  std::string ShortDateFormat = "m/d/yyyy";
+  std::string LongDateFormat = "dddd, mmmm d, yyyy";
+  std::string ShortTimeFormat = "h:nn AMPM";
+  std::string LongTimeFormat = "h:nn:ss AMPM";
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
+  std::string CurrencyString = "$";
+  int CurrencyDecimals = 2;
+  // Two-digit years read by StrToDate fall within 50 years of the current year.
+  int TwoDigitYearCenturyWindow = 50;
+  std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
+                                                "May",     "June",     "July",      "August",
+                                                "September", "October", "November", "December"};
+  std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                             "Thursday", "Friday", "Saturday"};
+};
+
+// The process-wide default the functions below use when no settings are passed. Set it up at
+// start, before threads run; it is not guarded.
+TFormatSettings& FormatSettings();
+
+// ---- Date and number formatting ----------------------------------------------------------------
+
+// Date/time patterns of the runtime: d dd (day), ddd dddd (day name), ddddd (ShortDateFormat),
+// dddddd (LongDateFormat), m mm mmm mmmm (month; m/mm right after an hour means minutes), n nn
+// (minutes), yy yyyy, h hh, s ss, z zzz, AM/PM am/pm A/P a/p (12-hour clock, the case of the
+// pattern kept), AMPM (TimeAMString/TimePMString), c (short date plus long time unless midnight),
+// t tt (ShortTimeFormat/LongTimeFormat), / and : (the separators), "..." and '...' literals.
+// Any other character is copied. An empty pattern is "c".
+std::string FormatDateTime(std::string_view Format, System::TDateTime Value);
+std::string FormatDateTime(std::string_view Format, System::TDateTime Value, const TFormatSettings& Settings);
+std::string DateToStr(System::TDateTime Value);      // ShortDateFormat: "3/7/2021"
+std::string TimeToStr(System::TDateTime Value);      // LongTimeFormat: "2:05:09 PM"
+std::string DateTimeToStr(System::TDateTime Value);  // "3/7/2021 2:05:09 PM", the time left out at midnight
+
+// Reads a date written in the order of ShortDateFormat with DateSeparator: "3/7/2021", "03/07/21",
+// "3/7" (this year). Raises EConvertError "'<text>' is not a valid date".
+System::TDateTime StrToDate(std::string_view S);
+bool TryStrToDate(std::string_view S, System::TDateTime& Value);
+// "14:05", "2:05 PM", "2:05:09.123 pm". Raises EConvertError "'<text>' is not a valid time".
+System::TDateTime StrToTime(std::string_view S);
+bool TryStrToTime(std::string_view S, System::TDateTime& Value);
+// A date, optionally followed by blanks and a time. Raises EConvertError
+// "'<text>' is not a valid date and time".
+System::TDateTime StrToDateTime(std::string_view S);
+bool TryStrToDateTime(std::string_view S, System::TDateTime& Value);
+
+// Number patterns of the runtime, up to three sections "positive;negative;zero": 0 (digit or
+// zero), # (digit if any), . (decimal point: the first one counts), , (thousand separators
+// anywhere in the section), E+ E- e+ e- (scientific), "..." and '...' literals, other characters
+// copied. The value is rounded half away from zero on its decimal digits (15 significant digits
+// for a double, so 2.675 with "0.00" is "2.68"). A negative value without a negative section
+// gets a leading '-'; a value that rounds to zero uses the zero section when there is one.
+// An empty pattern gives FloatToStr.
+std::string FormatFloat(std::string_view Format, double Value);
+std::string FormatFloat(std::string_view Format, double Value, const TFormatSettings& Settings);
+// The same on the exact digits of a Currency.
+std::string FormatCurr(std::string_view Format, System::Currency Value);
+std::string FormatCurr(std::string_view Format, System::Currency Value, const TFormatSettings& Settings);
+
+// Shortest text: "12.5", "-3", "0.0001".
+std::string CurrToStr(System::Currency Value);
+// Decimal text (blanks at the ends allowed, no thousand separators), rounded half to even to four
+// decimals. Raises EConvertError "'<text>' is not a valid floating point value".
+System::Currency StrToCurr(std::string_view S);
+bool TryStrToCurr(std::string_view S, System::Currency& Value);
 
 // ---- Strings (bytes; case rules are ASCII) ------------------------------------------------------
 
