@@ -48,6 +48,82 @@ int LocalUtcOffsetMinutes(int64_t UnixSeconds);
 std::string TimeZoneName(int64_t UnixSeconds, bool* Daylight = nullptr);
 int64_t UnixTimeNow();
 
+// ---- Modules --------------------------------------------------------------------------------------
+using TModuleHandle = void*;
+// dlopen(RTLD_NOW | RTLD_LOCAL); nullptr on failure with the loader's message in Error.
+TModuleHandle LoadModule(const std::string& Path, std::string& Error);
+// dlsym; nullptr when the module does not export Name.
+void* GetProcAddress(TModuleHandle Module, const std::string& Name);
+bool FreeModule(TModuleHandle Module);
+// Full path of the running executable (/proc/self/exe).
+std::string ModuleFileName();
+// Full path of a loaded module, "" when the handle is unknown.
+std::string ModuleFileName(TModuleHandle Module);
+// Full path of the module (executable or shared library) containing Address (dladdr).
+std::string ModuleFileNameOfAddress(const void* Address);
+// Folder of the executable with a trailing '/'.
+std::string ApplicationDir();
+
+// ---- Files and folders --------------------------------------------------------------------------
+bool FileExists(const std::string& Path);       // an existing entry that is not a folder
+bool DirectoryExists(const std::string& Path);  // an existing folder
+// Creates the folder and its missing parents; true when the folder exists afterwards.
+bool ForceDirectories(const std::string& Path);
+bool CreateDir(const std::string& Path);
+bool RemoveDir(const std::string& Path);  // an empty folder
+bool DeleteFile(const std::string& Path);
+// Renames or moves (replacing an existing target, as rename(2) does).
+bool RenameFile(const std::string& OldPath, const std::string& NewPath);
+bool CopyFile(const std::string& Source, const std::string& Target, bool FailIfExists);
+// Size in bytes, -1 when the file does not exist.
+int64_t FileSize(const std::string& Path);
+// Modification time as seconds since 1970 UTC, -1 when the file does not exist.
+int64_t FileAge(const std::string& Path);
+bool SetFileAge(const std::string& Path, int64_t UnixSeconds);
+// Names of the entries of a folder (no "." and ".."), sorted; empty when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& Path);
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& Path);
+// TMPDIR or /tmp, with a trailing '/'.
+std::string TempDirectory();
+// Creates a new empty file TempDirectory() + Prefix + random suffix and returns its path;
+// raises SysUtils::EInOutError when that fails.
+std::string CreateTempFile(const std::string& Prefix);
+// The same for a new folder (with a trailing '/').
+std::string CreateTempDirectory(const std::string& Prefix);
+
+// ---- Clocks -------------------------------------------------------------------------------------
+// Milliseconds of a monotonic clock (unrelated to the wall clock).
+uint64_t GetTickCount64();
+// Ticks of the high-resolution monotonic counter and ticks per second.
+int64_t HighResolutionCounter();
+int64_t HighResolutionFrequency();
+double MonotonicSeconds();
+// Seconds since the system started (/proc/uptime).
+double SystemUptimeSeconds();
+void Sleep(unsigned Milliseconds);
+
+// ---- Machine and user ---------------------------------------------------------------------------
+struct TMemoryStatus {
+  uint64_t TotalMiB = 0;      // MemTotal
+  uint64_t AvailableMiB = 0;  // MemAvailable
+  uint64_t SwapTotalMiB = 0;
+  uint64_t SwapFreeMiB = 0;
+  int MemoryLoad = 0;  // percent in use
+};
+// From /proc/meminfo.
+TMemoryStatus MemoryStatus();
+std::string HostName();
+std::string UserName();
+std::string HomeDirectory();
+// XDG_CONFIG_HOME (or ~/.config) + "/zorlib", without a trailing '/'; not created here.
+std::string UserConfigDir();
+// "" when the variable is not set.
+std::string GetEnv(const std::string& Name);
+bool HasEnv(const std::string& Name);
+void SetEnv(const std::string& Name, const std::string& Value);
+int ProcessId();
+
 // ---- Randomness ---------------------------------------------------------------------------------
 // Bytes from the kernel's random source (/dev/urandom); raises SysUtils::EOSError when unavailable.
 std::vector<uint8_t> RandomBytes(size_t Count);
