@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/VEXA.VersionLib.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -15,6 +16,9 @@ TGlobalOptions& GlobalOptions() {
   return Options;
 }
 }  // namespace Commands
+
+// The file version of the zor executable, read back by VEXAVersionLib::GetFileVersion.
+VEXA_DECLARE_MODULE_VERSION();
 
 static std::string VersionText() {
   return "zor " + std::to_string(ZOR_VERSION_MAJOR) + "." + std::to_string(ZOR_VERSION_MINOR) + "." +
