@@ -1,6 +1,9 @@
 #include "VEXAShared/RTL/System.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <limits>
 
 #include "VEXAShared/RTL/SysUtils.h"
@@ -34,10 +37,28 @@ __int128 DivideHalfEven(__int128 Num, __int128 Den) {
 
 Currency Currency::FromDouble(double Value) {
   if (!std::isfinite(Value)) RaiseOverflow();
-  // Extended precision keeps the product exact enough that a decimal half stays a half.
-  long double Scaled = std::nearbyintl(static_cast<long double>(Value) * Scale);
-  if (Scaled >= 9223372036854775808.0L || Scaled < -9223372036854775808.0L) RaiseOverflow();
-  return FromRaw(static_cast<int64_t>(Scaled));
+  if (Value == 0) return Currency();
+  // Round the shortest decimal text of the double, so 0.00015 is a tie (-> 0.0002) although its
+  // binary value lies a little below it.
+  char Buf[64];
+  auto Res = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific);
+  std::string_view Text(Buf, size_t(Res.ptr - Buf));  // "d.ddde+XX" or "de+XX"
+  size_t EPos = Text.find('e');
+  std::string Digits;
+  for (char C : Text.substr(0, EPos))
+    if (C != '.') Digits += C;
+  int Exp = std::atoi(std::string(Text.substr(EPos + 1)).c_str());
+  // Value = 0.Digits x 10^(Exp + 1); keep the digits down to the fourth decimal.
+  int Keep = Exp + 1 + 4;
+  if (Keep > 20) RaiseOverflow();
+  __int128 Raw = 0;
+  for (int I = 0; I < Keep; ++I) Raw = Raw * 10 + (I < int(Digits.size()) ? Digits[size_t(I)] - '0' : 0);
+  if (Keep >= 0 && Keep < int(Digits.size())) {
+    char Next = Digits[size_t(Keep)];
+    bool MoreAfter = Digits.find_first_not_of('0', size_t(Keep) + 1) != std::string::npos;
+    if (Next > '5' || (Next == '5' && (MoreAfter || Raw % 2 != 0))) ++Raw;
+  }
+  return FromRaw(CheckedRange(Value < 0 ? -Raw : Raw));
 }
 
 std::string Currency::ToString() const {

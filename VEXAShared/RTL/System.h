@@ -15,7 +15,7 @@ using TDateTime = double;
 
 // 64-bit fixed point with four decimals, the money type of the product: 1.2345 is stored as
 // 12345. Addition, subtraction and multiplication are exact (multiplication rounds the fifth
-// decimal half to even); construction from a double rounds half to even as the FPU does.
+// decimal half to even); construction from a double rounds its shortest decimal text half to even.
 // Operations that leave the int64 range raise SysUtils::EOverflow; division by zero raises
 // SysUtils::EZeroDivide.
 class Currency {
@@ -37,7 +37,8 @@ public:
   }
   constexpr int64_t Raw() const { return FValue; }
 
-  // Rounds to four decimals half to even (0.00005 -> 0.0000, 0.00015 -> 0.0002).
+  // Rounds the shortest decimal text of the double to four decimals half to even
+  // (0.00005 -> 0.0000, 0.00015 -> 0.0002, 2.675 -> 2.675).
   // NaN, infinity and values outside the range raise EOverflow.
   static Currency FromDouble(double Value);
   double ToDouble() const { return static_cast<double>(FValue) / Scale; }
