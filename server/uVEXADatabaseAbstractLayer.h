@@ -516,7 +516,8 @@ private:
 
 // The table name of a SELECT: the first name after FROM ("" when there is none).
 std::string TableNameFromSQL(std::string_view SQL);
-// The first column named in a SELECT list, without table prefix ("" for "*" or none).
+// The first column named in a SELECT list, without table prefix, or its alias ("" for "*", an
+// expression or none: the first column of the result then stands for it).
 std::string FirstColumnFromSQL(std::string_view SQL);
 
 }  // namespace uVEXADatabaseAbstractLayer
