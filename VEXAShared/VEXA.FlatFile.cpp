@@ -1,0 +1,1093 @@
+#include "VEXAShared/VEXA.FlatFile.h"
+
+#include "VEXAShared/RTL/DateUtils.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace VEXA::FlatFile {
+
+using SysUtils::Exception;
+
+namespace {
+
+constexpr const char* kUnit = "VEXA.FlatFile";
+
+// Sentinel appended to delimited record text while it is read or written, so that the last
+// element ends before the last character just as when the record carries its terminator.
+constexpr char kSentinel = '~';
+
+bool UsesSentinel(char Delimiter, char Terminator) { return Terminator == 0 || Terminator == Delimiter; }
+
+bool IsBlankText(std::string_view S) {
+  for (char C : S)
+    if (static_cast<unsigned char>(C) > ' ') return false;
+  return true;
+}
+
+// Whole percent of Current in Total, truncated; 0 when Total is 0.
+int CalcPercent(uint32_t Current, uint32_t Total) {
+  if (Total == 0) return 0;
+  return static_cast<int>(static_cast<uint64_t>(Current) * 100 / Total);
+}
+
+int ParseInt(std::string_view S) { return SysUtils::StrToInt(S); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TAnsiText::Assign(std::string_view S) {
+  if (S.empty()) {
+    FOwned.reset();
+    FView = {};
+    return;
+  }
+  auto Copy = std::make_unique<char[]>(S.size());
+  std::memcpy(Copy.get(), S.data(), S.size());
+  FOwned = std::move(Copy);
+  FView = std::string_view(FOwned.get(), S.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free routines.
+
+std::string ValidCharsOnly(std::string_view S, std::string_view ValidChars) {
+  bool Allowed[256] = {};
+  for (char C : ValidChars) Allowed[static_cast<unsigned char>(C)] = true;
+  std::string Result;
+  Result.reserve(S.size());
+  for (char C : S)
+    if (Allowed[static_cast<unsigned char>(C)]) Result += C;
+  return Result;
+}
+
+void FillWithChar(std::string& S, char Ch, int StartPos, int EndPos) {
+  if (EndPos > static_cast<int>(S.size()))
+    throw Exception(fmt::format("String is not long enough to fill: EndPos {}", EndPos));
+  for (int I = std::max(StartPos, 1); I <= EndPos; ++I) S[static_cast<size_t>(I - 1)] = Ch;
+}
+
+void InitString(std::string& S, char Ch, int Len) { S.assign(static_cast<size_t>(std::max(Len, 0)), Ch); }
+
+int PosInStr(std::string_view S, char Ch, int From) {
+  for (int I = std::max(From, 1); I <= static_cast<int>(S.size()); ++I)
+    if (S[static_cast<size_t>(I - 1)] == Ch) return I;
+  return 0;
+}
+
+int CountDelimiters(std::string_view S, char Ch, int StartPos, int EndPos) {
+  const int Len = static_cast<int>(S.size());
+  int Last = EndPos == 0 ? Len : std::min(EndPos, Len);
+  int Count = 0;
+  for (int I = std::max(StartPos, 1); I <= Last; ++I)
+    if (S[static_cast<size_t>(I - 1)] == Ch) ++Count;
+  return Count;
+}
+
+int FindDelimiterPos(std::string_view S, int Index, char Ch, int EndPos, int StartPos) {
+  if (Index == 1) return StartPos;
+  const int Len = static_cast<int>(S.size());
+  const int Last = EndPos == 0 ? Len : std::min(EndPos - 1, Len);  // window S[StartPos..Last]
+  const int WindowLen = std::max(0, Last - StartPos + 1);
+  int Need = Index - 1;
+  if (Need > 0) {
+    for (int P = std::max(StartPos, 1); P <= Last; ++P) {
+      if (S[static_cast<size_t>(P - 1)] == Ch && --Need == 0) return P + 1;
+    }
+  }
+  return WindowLen + StartPos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TClaimField
+
+TClaimField::TClaimField(TClaimRecord* AOwner) : Owner(AOwner) {}
+
+TClaimField::~TClaimField() {
+  for (TClaimField* F : FSubClaimFields) delete F;
+}
+
+TClaimFieldClass TClaimField::Class() {
+  static constexpr TClaimFieldClassInfo Info{"TClaimField", [](TClaimRecord* O) -> TClaimField* {
+                                               auto* F = new TClaimField(O);
+                                               F->DefineSubFields();
+                                               return F;
+                                             }};
+  return &Info;
+}
+
+TVEXAFlatFile* TClaimField::File() const { return Owner ? Owner->Owner : nullptr; }
+
+void TClaimField::InitFromDef(const TClaimFieldDef& D, const TClaimFieldDefineContext* Ctx) {
+  ClaimFieldID = D.FieldNo;
+  FClaimFieldName.Borrow(D.Name ? std::string_view(D.Name) : std::string_view());
+  FStartPos = D.StartPos;
+  FEndPos = D.EndPos;
+  if (D.FormatSlot >= 0 && D.FormatSlot < 4) {
+    if (Ctx) ClaimFieldFormat = Ctx->Formats[static_cast<size_t>(D.FormatSlot)];
+  } else if (D.Format) {
+    ClaimFieldFormat = D.Format;
+  }
+  if (D.ValidChars) FValidChars.Borrow(D.ValidChars);
+  if (D.SubDelimiterSlot >= 0 && D.SubDelimiterSlot < 4) {
+    if (Ctx) SubClaimFieldDelimiter = Ctx->Chars[static_cast<size_t>(D.SubDelimiterSlot)];
+  } else {
+    SubClaimFieldDelimiter = D.SubDelimiter;
+  }
+}
+
+int TClaimField::GetClaimFieldLength() const {
+  if (Owner && Owner->FClaimRecordType == crtVariable) return FEndPos;
+  return FEndPos - FStartPos + 1;
+}
+
+TClaimField* TClaimField::AddNewSubField(int FieldNo, std::string_view FieldName, int AStartPos, int AEndPos,
+                                         TClaimFieldClass FieldClass) {
+  if (AEndPos < AStartPos)
+    throw Exception(std::string(ClassName()) + ": Field \"" + std::string(FieldName) +
+                    "\" start position is greater than field end position!");
+  TClaimFieldClass Cls = FieldClass ? FieldClass : TClaimField::Class();
+  TClaimField* F = Cls->Create(Owner);
+  F->ClaimFieldID = FieldNo;
+  F->FClaimFieldName.Assign(FieldName);
+  F->FStartPos = AStartPos;
+  F->FEndPos = AEndPos;
+  AddSubField(F);
+  return F;
+}
+
+void TClaimField::AddSubField(TClaimField* ClaimField) {
+  if (ClaimField == nullptr) return;
+  ClaimField->SubFieldOwner = this;
+  ClaimField->FIndex = static_cast<int>(FSubClaimFields.size());
+  FSubClaimFields.push_back(ClaimField);
+}
+
+TClaimField* TClaimField::LookupSubField(std::string_view FieldName) const {
+  for (TClaimField* F : FSubClaimFields)
+    if (SysUtils::SameText(F->ClaimFieldName(), FieldName)) return F;
+  throw Exception(std::string(ClassName()) + ": " + std::string(FieldName) + " field not found!");
+}
+
+std::string_view TClaimField::GetRawValueView() const {
+  if (SubFieldOwner != nullptr) {
+    // The parent's value followed by one space, split at the parent's sub-field delimiter: the
+    // space only ends the last component, so it never shows in a value.
+    std::string_view P = SubFieldOwner->GetRawValueView();
+    const char D = SubFieldOwner->SubClaimFieldDelimiter;
+    size_t Start = 0;
+    for (int I = 0; I < FIndex; ++I) {
+      size_t Pos = P.find(D, Start);
+      if (Pos == std::string_view::npos) return {};
+      Start = Pos + 1;
+    }
+    size_t End = P.find(D, Start);
+    return P.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
+  }
+  if (Owner == nullptr) return {};
+  if (Owner->FClaimRecordType == crtFixed) {
+    const std::string& T = Owner->FClaimRecordData;
+    if (static_cast<int>(T.size()) >= FEndPos && FStartPos >= 1) {
+      int Len = GetClaimFieldLength();
+      if (Len <= 0) return {};
+      return std::string_view(T).substr(static_cast<size_t>(FStartPos - 1), static_cast<size_t>(Len));
+    }
+    return {};
+  }
+  return Owner->ElementView(FIndex + 1);
+}
+
+int64_t TClaimField::GetAsInteger() const { return ParseInt(GetRawValueView()); }
+
+System::Currency TClaimField::GetAsCurrency() const {
+  if (Owner && Owner->FClaimRecordType == crtFixed) return System::Currency::FromRaw(GetAsInteger() * 100);
+  System::Currency C;
+  if (SysUtils::TryStrToCurr(GetRawValueView(), C)) return C;
+  return System::Currency();
+}
+
+System::Currency TClaimField::AsCurrencyDef(System::Currency Default) const {
+  System::Currency C;
+  if (SysUtils::TryStrToCurr(GetRawValueView(), C)) return C;
+  return Default;
+}
+
+bool TClaimField::IsBlank() const { return IsBlankText(GetRawValueView()); }
+
+System::TDateTime TClaimField::GetAsDateTime() const {
+  std::string Pattern = ClaimFieldFormat.empty() ? std::string("mmddyyyy") : SysUtils::LowerCase(ClaimFieldFormat);
+  return StringToDate(GetRawValueView(), Pattern);
+}
+
+bool TClaimField::IsValidDateTime() const {
+  if (GetRawValueView().empty()) return false;
+  try {
+    return GetAsDateTime() > 0;
+  } catch (const SysUtils::EConvertError&) {
+    return false;
+  }
+}
+
+System::TDateTime TClaimField::StringToDate(std::string_view S, std::string_view Format) {
+  auto Part = [&](size_t From, size_t Len) { return ParseInt(From < S.size() ? S.substr(From, Len) : std::string_view()); };
+  if (Format == "mmddyyyy") return DateUtils::EncodeDate(Part(4, 4), Part(0, 2), Part(2, 2));
+  if (Format == "yyyymmdd" || Format == "yyyymmddhhnn") {
+    System::TDateTime D = DateUtils::EncodeDate(Part(0, 4), Part(4, 2), Part(6, 2));
+    if (S.size() > 8) D += DateUtils::EncodeTime(Part(8, 2), Part(10, 2), 0, 0);
+    return D;
+  }
+  return SysUtils::StrToDate(S);
+}
+
+void TClaimField::RaiseTooLarge(const char* What) const {
+  throw Exception(std::string(ClassName()) + ": Record = " + std::string(Owner ? Owner->ClaimRecordName() : "") +
+                  ": Field = " + std::string(ClaimFieldName()) + ":" + What + " is too large for field!");
+}
+
+void TClaimField::SetAsInteger(int64_t Value) {
+  std::string S = SysUtils::IntToStr(Value);
+  if (Owner && Owner->FClaimRecordType == crtFixed) {
+    const int Len = GetClaimFieldLength();
+    if (static_cast<int>(S.size()) > Len) RaiseTooLarge("Integer");
+    S.insert(0, static_cast<size_t>(Len) - S.size(), '0');
+  } else if (static_cast<int>(S.size()) < FStartPos) {
+    S.insert(0, static_cast<size_t>(FStartPos) - S.size(), '0');
+  }
+  SetRawValue(S);
+}
+
+void TClaimField::SetAsCurrency(System::Currency Value) {
+  if (Owner && Owner->FClaimRecordType == crtFixed) {
+    SetAsInteger(Value.Raw() / 100);  // whole cents, truncated toward zero
+    return;
+  }
+  if (CurrencyIgnoreFormatOnZero && Value == System::Currency())
+    SetRawValue("0");
+  else
+    SetRawValue(SysUtils::FormatCurr(CurrencyFormat, Value));
+}
+
+void TClaimField::SetAsDateTime(System::TDateTime Value) {
+  std::string S = SysUtils::FormatDateTime(ClaimFieldFormat.empty() ? std::string("mmddyyyy") : ClaimFieldFormat, Value);
+  if (static_cast<int>(S.size()) > GetClaimFieldLength()) RaiseTooLarge("DateTime");
+  SetRawValue(S);
+}
+
+void TClaimField::SetRawValue(std::string_view Value) {
+  TVEXAFlatFile* F = File();
+  std::string V(Value);
+  if (F && F->AllUppercase()) V = SysUtils::UpperCase(V);
+  if (!ValidChars().empty()) V = SysUtils::Trim(ValidCharsOnly(V, ValidChars()));
+  if (Owner == nullptr) return;
+  TClaimRecord& Rec = *Owner;
+
+  if (Rec.FClaimRecordType == crtFixed) {
+    std::string T = Rec.FClaimRecordData;
+    FillWithChar(T, ' ', FStartPos, FEndPos);
+    const int Len = FEndPos - FStartPos + 1;
+    if (Len > 0 && FStartPos >= 1) T.replace(static_cast<size_t>(FStartPos - 1), std::min(V.size(), static_cast<size_t>(Len)), V, 0, static_cast<size_t>(Len));
+    Rec.SetClaimRecordData(std::move(T));
+    return;
+  }
+
+  // Variable record. The value is checked before the text is touched, and the text is worked on
+  // as a copy, so a refused value leaves the record exactly as it was.
+  if (!V.empty()) {
+    if (static_cast<int>(V.size()) < FStartPos)
+      throw Exception(std::string(Rec.ClaimRecordName()) + ":" + std::string(ClaimFieldName()) +
+                      ": Value is too small - " + std::to_string(V.size()) + " " + std::to_string(FEndPos));
+    if (static_cast<int>(V.size()) > FEndPos) V = SysUtils::Trim(V.substr(0, static_cast<size_t>(std::max(FEndPos, 0))));
+  }
+
+  const char D = F ? F->Delimiter() : 0;
+  const char Term = F ? F->Terminator() : 0;
+  const bool Sentinel = UsesSentinel(D, Term);
+  std::string T = Rec.FClaimRecordData;
+  if (Sentinel) {
+    if (!T.empty() && T.back() == Term) T.pop_back();
+    T += kSentinel;
+  }
+
+  const TClaimField* Top = this;
+  while (Top->SubFieldOwner) Top = Top->SubFieldOwner;
+  const int N = Top->FIndex + 1;
+  int Start = FindDelimiterPos(T, N, D, 0, 1);
+  int Len = FindDelimiterPos(T, N + 1, D, 0, 1) - 1 - Start;
+  bool Store = true;
+  if (static_cast<int>(T.size()) == Start + Len) {
+    const int Count = CountDelimiters(T, D, 1, 0);
+    if (Count + 1 < N) {
+      if (V.empty()) {
+        Store = false;
+      } else {
+        T = TClaimRecord::InsertDelimiter(T, N - (Count + 1), D, 0);
+        Start = FindDelimiterPos(T, N, D, 0, 1);
+        Len = FindDelimiterPos(T, N + 1, D, 0, 1) - 1 - Start;
+      }
+    }
+  }
+
+  int RStart = Start, RLen = Len;
+  if (Store && SubFieldOwner != nullptr) {
+    const char SD = SubFieldOwner->SubClaimFieldDelimiter;
+    const int M = FIndex + 1;
+    int WinEnd = Start + Len;  // one past the element
+    int SubStart = FindDelimiterPos(T, M, SD, WinEnd, Start);
+    int SubEnd = FindDelimiterPos(T, M + 1, SD, WinEnd, Start);
+    int SubLen = SubEnd - SubStart - 1;
+    if (static_cast<int>(Top->GetRawValueView().size()) == SubEnd - Start) {
+      const int Count = Len > 0 ? CountDelimiters(T, SD, Start, WinEnd - 1) : 0;
+      if (Count + 1 < M) {
+        if (V.empty()) {
+          Store = false;
+        } else {
+          const int Missing = M - (Count + 1);
+          T.insert(static_cast<size_t>(SubStart - 1), static_cast<size_t>(Missing), SD);
+          Len += Missing;
+          WinEnd = Start + Len;
+        }
+      }
+      SubStart = FindDelimiterPos(T, M, SD, WinEnd, Start);
+      SubEnd = FindDelimiterPos(T, M + 1, SD, WinEnd, Start);
+      SubLen = SubEnd - SubStart;
+    }
+    RStart = SubStart;
+    RLen = SubLen;
+  }
+
+  if (Store) {
+    const size_t At = static_cast<size_t>(std::clamp(RStart, 1, static_cast<int>(T.size()) + 1) - 1);
+    if (RLen > 0) T.erase(At, static_cast<size_t>(RLen));
+    T.insert(At, V);
+  }
+
+  if (Sentinel) {
+    if (!T.empty()) T.pop_back();
+    Rec.SetClaimRecordData(T);
+    if (Term == D && Term != 0) Rec.SetClaimRecordData(Rec.FClaimRecordData + Term);
+  } else {
+    Rec.SetClaimRecordData(std::move(T));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TClaimRecord
+
+TClaimRecord::TClaimRecord(TVEXAFlatFile* AOwner) : Owner(AOwner) {}
+
+TClaimRecord::~TClaimRecord() {
+  if (FFields)
+    for (TClaimField* F : *FFields) delete F;
+}
+
+void TClaimRecord::SetClaimRecordData(std::string Value) {
+  DoBeforeSetClaimRecordData(Value);
+  FClaimRecordData = std::move(Value);
+  FOffValid = false;
+  DoAfterSetClaimRecordData();
+}
+
+int TClaimRecord::FieldCount() const {
+  if (FFields) return static_cast<int>(FFields->size());
+  return (FHeadDef ? 1 : 0) + FTableCount;
+}
+
+void TClaimRecord::DefineFieldTable(std::span<const TClaimFieldDef> Table, const TClaimFieldDef* Head) {
+  if (FFields || (FTableDefs && !Table.empty()) || (FHeadDef && Head)) {
+    // Fields already exist: declare these as objects right away.
+    Materialize();
+    if (Head) FFields->push_back(MakeField(*Head, nullptr, static_cast<int>(FFields->size())));
+    for (const TClaimFieldDef& D : Table) FFields->push_back(MakeField(D, nullptr, static_cast<int>(FFields->size())));
+    return;
+  }
+  if (Owner && !FDefineCtx) FDefineCtx = Owner->DefineContext();
+  if (Head) FHeadDef = Head;
+  if (!Table.empty()) {
+    FTableDefs = Table.data();
+    FTableCount = static_cast<uint16_t>(Table.size());
+  }
+}
+
+TClaimField* TClaimRecord::MakeField(const TClaimFieldDef& D, TClaimField* Parent, int Index) {
+  if (D.EndPos < D.StartPos) {
+    if (Parent)
+      throw Exception(std::string(Parent->ClassName()) + ": Field \"" + D.Name +
+                      "\" start position is greater than field end position!");
+    throw Exception(fmt::format("{}: Field \"{}\" start position is greater than field end position: Start {}, End {}",
+                                ClassName(), D.Name, D.StartPos, D.EndPos));
+  }
+  TClaimFieldClass Cls = D.FieldClass ? D.FieldClass() : TClaimField::Class();
+  std::unique_ptr<TClaimField> F(Cls->Create(this));
+  F->InitFromDef(D, FDefineCtx);
+  F->SubFieldOwner = Parent;
+  F->FIndex = Index;
+  for (int I = 0; I < D.SubFieldCount; ++I)
+    F->FSubClaimFields.push_back(MakeField(D.SubFields[I], F.get(), static_cast<int>(F->FSubClaimFields.size())));
+  return F.release();
+}
+
+void TClaimRecord::Materialize() {
+  if (FFields) return;
+  auto Fields = std::make_unique<std::vector<TClaimField*>>();
+  Fields->reserve(static_cast<size_t>((FHeadDef ? 1 : 0) + FTableCount));
+  try {
+    if (FHeadDef) Fields->push_back(MakeField(*FHeadDef, nullptr, 0));
+    for (int I = 0; I < FTableCount; ++I)
+      Fields->push_back(MakeField(FTableDefs[I], nullptr, static_cast<int>(Fields->size())));
+  } catch (...) {
+    for (TClaimField* F : *Fields) delete F;
+    throw;
+  }
+  FFields = std::move(Fields);
+  FHeadDef = nullptr;
+  FTableDefs = nullptr;
+  FTableCount = 0;
+}
+
+const std::vector<TClaimField*>& TClaimRecord::FieldList() {
+  Materialize();
+  return *FFields;
+}
+
+TClaimField* TClaimRecord::Field(int Index) {
+  const auto& L = FieldList();
+  if (Index < 0 || Index >= static_cast<int>(L.size())) return nullptr;
+  return L[static_cast<size_t>(Index)];
+}
+
+TClaimField* TClaimRecord::AddNewField(int FieldNo, std::string_view FieldName, int AStartPos, int AEndPos,
+                                       TClaimFieldClass FieldClass) {
+  if (AEndPos < AStartPos)
+    throw Exception(fmt::format("{}: Field \"{}\" start position is greater than field end position: Start {}, End {}",
+                                ClassName(), FieldName, AStartPos, AEndPos));
+  TClaimFieldClass Cls = FieldClass ? FieldClass : TClaimField::Class();
+  TClaimField* F = Cls->Create(this);
+  F->ClaimFieldID = FieldNo;
+  F->FClaimFieldName.Assign(FieldName);
+  F->FStartPos = AStartPos;
+  F->FEndPos = AEndPos;
+  AddField(F);
+  return F;
+}
+
+void TClaimRecord::AddField(TClaimField* ClaimField) {
+  if (ClaimField == nullptr) return;
+  Materialize();
+  ClaimField->FIndex = static_cast<int>(FFields->size());
+  FFields->push_back(ClaimField);
+}
+
+TClaimField* TClaimRecord::LookupField(std::string_view FieldName) {
+  for (TClaimField* F : FieldList())
+    if (SysUtils::SameText(F->ClaimFieldName(), FieldName)) return F;
+  throw Exception(std::string(ClassName()) + ": " + std::string(FieldName) + " field not found!");
+}
+
+void TClaimRecord::Clear() {
+  if (FFields) {
+    for (TClaimField* F : *FFields) delete F;
+    FFields->clear();
+  } else {
+    FFields = std::make_unique<std::vector<TClaimField*>>();
+  }
+  FHeadDef = nullptr;
+  FTableDefs = nullptr;
+  FTableCount = 0;
+}
+
+void TClaimRecord::InitRecord() {
+  if (FClaimRecordType == crtFixed) {
+    int Len = FClaimRecordLength;
+    if (Len == 0)
+      for (TClaimField* F : FieldList()) Len = std::max(Len, F->EndPos());
+    std::string S;
+    InitString(S, ' ', Len);
+    SetClaimRecordData(std::move(S));
+    return;
+  }
+  const char D = Owner ? Owner->Delimiter() : 0;
+  const char Term = Owner ? Owner->Terminator() : 0;
+  if (Term != 0 && Term != D)
+    SetClaimRecordData(std::string(1, Term));
+  else
+    SetClaimRecordData(std::string());
+}
+
+std::string TClaimRecord::InsertDelimiter(std::string_view SomeStr, int Count, char ADelimiter, int StartPos) {
+  std::string S(SomeStr);
+  int Pos = StartPos == 0 ? static_cast<int>(S.size()) : StartPos;
+  Pos = std::clamp(Pos, 1, static_cast<int>(S.size()) + 1);
+  if (Count > 0) S.insert(static_cast<size_t>(Pos - 1), static_cast<size_t>(Count), ADelimiter);
+  return S;
+}
+
+void TClaimRecord::EnsureOffsets(char D, char Term) const {
+  if (FOffValid && FOffDelim == D && FOffTerm == Term) return;
+  // Elements are the pieces of the text read with the sentinel rule: the last character of the
+  // (sentinel-extended) text is never part of an element.
+  const std::string& T = FClaimRecordData;
+  size_t Eff = T.size();
+  if (!T.empty() && !UsesSentinel(D, Term)) --Eff;
+  const char* P = T.data();
+  uint32_t Count = 1;
+  for (const char* Q = P; (Q = static_cast<const char*>(std::memchr(Q, D, static_cast<size_t>(P + Eff - Q)))) != nullptr; ++Q)
+    ++Count;
+  if (FOffCount < Count || !FOffsets) FOffsets = std::make_unique<uint32_t[]>(Count);
+  uint32_t* O = FOffsets.get();
+  O[0] = 0;
+  uint32_t I = 1;
+  for (const char* Q = P; (Q = static_cast<const char*>(std::memchr(Q, D, static_cast<size_t>(P + Eff - Q)))) != nullptr; ++Q)
+    O[I++] = static_cast<uint32_t>(Q - P) + 1;
+  FOffCount = Count;
+  FEffLen = static_cast<uint32_t>(Eff);
+  FOffDelim = D;
+  FOffTerm = Term;
+  FOffValid = true;
+}
+
+std::string_view TClaimRecord::ElementView(int N) const {
+  const char D = Owner ? Owner->Delimiter() : 0;
+  const char Term = Owner ? Owner->Terminator() : 0;
+  EnsureOffsets(D, Term);
+  if (N < 1 || static_cast<uint32_t>(N) > FOffCount) return {};
+  const uint32_t Begin = FOffsets[static_cast<size_t>(N - 1)];
+  const uint32_t End = static_cast<uint32_t>(N) < FOffCount ? FOffsets[static_cast<size_t>(N)] - 1 : FEffLen;
+  if (End <= Begin) return {};
+  return std::string_view(FClaimRecordData).substr(Begin, End - Begin);
+}
+
+const TClaimFieldDef* TClaimRecord::PendingFieldDef(int Index) const {
+  if (FFields) return nullptr;
+  if (FHeadDef) {
+    if (Index == 0) return FHeadDef;
+    --Index;
+  }
+  if (Index < 0 || Index >= FTableCount) return nullptr;
+  return &FTableDefs[Index];
+}
+
+std::string_view TClaimRecord::FieldValueView(int Index) {
+  if (FFields) {
+    if (Index < 0 || Index >= static_cast<int>(FFields->size())) return {};
+    return (*FFields)[static_cast<size_t>(Index)]->GetRawValueView();
+  }
+  if (Index < 0 || Index >= FieldCount()) return {};
+  if (FClaimRecordType == crtVariable) return ElementView(Index + 1);
+  return Field(Index)->GetRawValueView();
+}
+
+std::string_view TClaimRecord::SubFieldValueView(int Index, int SubIndex) {
+  const TClaimFieldDef* D = PendingFieldDef(Index);
+  if (D == nullptr || FClaimRecordType != crtVariable) {
+    TClaimField* F = Field(Index);
+    if (F == nullptr || SubIndex < 0 || SubIndex >= static_cast<int>(F->SubClaimFields().size())) return {};
+    return F->SubField(SubIndex)->GetRawValueView();
+  }
+  if (SubIndex < 0 || SubIndex >= D->SubFieldCount) return {};
+  char SD = D->SubDelimiter;
+  if (D->SubDelimiterSlot >= 0 && D->SubDelimiterSlot < 4) SD = FDefineCtx ? FDefineCtx->Chars[static_cast<size_t>(D->SubDelimiterSlot)] : 0;
+  std::string_view P = ElementView(Index + 1);
+  size_t Start = 0;
+  for (int I = 0; I < SubIndex; ++I) {
+    size_t Pos = P.find(SD, Start);
+    if (Pos == std::string_view::npos) return {};
+    Start = Pos + 1;
+  }
+  size_t End = P.find(SD, Start);
+  return P.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFlatFileLines
+
+void TFlatFileLines::SetText(std::string Text) {
+  FBuffer = std::move(Text);
+  FLines.clear();
+  const size_t N = FBuffer.size();
+  const char* P = FBuffer.data();
+  size_t Start = 0;
+  size_t I = 0;
+  while (I < N) {
+    // Find the next CR or LF quickly.
+    const void* CR = std::memchr(P + I, '\r', N - I);
+    const void* LF = std::memchr(P + I, '\n', N - I);
+    size_t Cr = CR ? static_cast<size_t>(static_cast<const char*>(CR) - P) : N;
+    size_t Lf = LF ? static_cast<size_t>(static_cast<const char*>(LF) - P) : N;
+    size_t Brk = std::min(Cr, Lf);
+    if (Brk == N) break;
+    FLines.emplace_back(static_cast<uint32_t>(Start), static_cast<uint32_t>(Brk - Start));
+    I = Brk + 1;
+    if (P[Brk] == '\r' && I < N && P[I] == '\n') ++I;
+    Start = I;
+    // Skip ahead: memchr for the other character may have scanned far; that is fine for typical
+    // line ends where both occur together.
+  }
+  if (Start < N) FLines.emplace_back(static_cast<uint32_t>(Start), static_cast<uint32_t>(N - Start));
+}
+
+void TFlatFileLines::SetLines(const Classes::TStringList& Lines) {
+  size_t Total = 0;
+  for (const std::string& S : Lines) Total += S.size();
+  FBuffer.clear();
+  FBuffer.reserve(Total);
+  FLines.clear();
+  FLines.reserve(static_cast<size_t>(Lines.Count()));
+  for (const std::string& S : Lines) {
+    FLines.emplace_back(static_cast<uint32_t>(FBuffer.size()), static_cast<uint32_t>(S.size()));
+    FBuffer += S;
+  }
+}
+
+void TFlatFileLines::AssignTo(Classes::TStringList& Lines) const {
+  Lines.Clear();
+  for (size_t I = 0; I < Count(); ++I) Lines.Add((*this)[I]);
+}
+
+std::string TFlatFileLines::Text() const {
+  std::string S;
+  S.reserve(FBuffer.size() + 2 * FLines.size());
+  for (size_t I = 0; I < Count(); ++I) {
+    S += (*this)[I];
+    S += "\r\n";
+  }
+  return S;
+}
+
+void TFlatFileLines::ReplaceChar(char Ch, char NewCh) {
+  if (Ch == '\r' || Ch == '\n') {
+    // The line breaks themselves are part of the text: replace in the joined text and split again.
+    std::string T = Text();
+    std::replace(T.begin(), T.end(), Ch, NewCh);
+    SetText(std::move(T));
+    return;
+  }
+  // Lines are stored back to back in the buffer, so the buffer holds exactly their characters.
+  std::replace(FBuffer.begin(), FBuffer.end(), Ch, NewCh);
+}
+
+void TFlatFileLines::SplitAfter(char Ch) {
+  std::vector<std::pair<uint32_t, uint32_t>> Out;
+  Out.reserve(FLines.size());
+  for (auto [Off, Len] : FLines) {
+    uint32_t Start = Off;
+    const uint32_t End = Off + Len;
+    while (Start < End) {
+      const void* Hit = std::memchr(FBuffer.data() + Start, Ch, End - Start);
+      if (Hit == nullptr) {
+        Out.emplace_back(Start, End - Start);
+        break;
+      }
+      uint32_t Pos = static_cast<uint32_t>(static_cast<const char*>(Hit) - FBuffer.data());
+      Out.emplace_back(Start, Pos + 1 - Start);
+      Start = Pos + 1;
+    }
+    if (Len == 0) Out.emplace_back(Off, 0);
+  }
+  FLines = std::move(Out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVEXAFlatFile
+
+TVEXAFlatFile::TVEXAFlatFile() = default;
+
+TVEXAFlatFile::~TVEXAFlatFile() {
+  for (TClaimRecord* R : FClaimRecords) delete R;
+}
+
+void TVEXAFlatFile::Construct() {
+  FAllUpperCase = false;
+  FFirstItemNeedsDelimiter = false;
+  for (auto& C : FCounters) C.Enabled = false;
+  DoDefine();
+}
+
+void TVEXAFlatFile::Init() {
+  for (TClaimRecord* R : FClaimRecords) R->InitRecord();
+}
+
+const TClaimFieldDefineContext* TVEXAFlatFile::DefineContext() {
+  if (FCtxDirty || FCtxSnapshots.empty()) {
+    FCtxSnapshots.push_back(std::make_unique<TClaimFieldDefineContext>(FCtx));
+    FCtxDirty = false;
+  }
+  return FCtxSnapshots.back().get();
+}
+
+void TVEXAFlatFile::SetDefineFormat(int Slot, std::string Format) {
+  FCtx.Formats.at(static_cast<size_t>(Slot)) = std::move(Format);
+  FCtxDirty = true;
+}
+
+void TVEXAFlatFile::SetDefineChar(int Slot, char Ch) {
+  FCtx.Chars.at(static_cast<size_t>(Slot)) = Ch;
+  FCtxDirty = true;
+}
+
+void TVEXAFlatFile::AddRecord(TClaimRecord* Rec) {
+  for (auto& C : FCounters)
+    if (C.Enabled) ++C.Count;
+  FClaimRecords.push_back(Rec);
+}
+
+void TVEXAFlatFile::DeleteRecord(TClaimRecord* Rec) {
+  auto It = std::find(FClaimRecords.begin(), FClaimRecords.end(), Rec);
+  if (It != FClaimRecords.end()) {
+    FClaimRecords.erase(It);
+    delete Rec;
+  }
+  for (auto& C : FCounters)
+    if (C.Enabled) --C.Count;
+}
+
+void TVEXAFlatFile::Clear() {
+  for (TClaimRecord* R : FClaimRecords) delete R;
+  FClaimRecords.clear();
+}
+
+TClaimRecord* TVEXAFlatFile::LookupRecord(std::string_view RecName) const {
+  for (TClaimRecord* R : FClaimRecords)
+    if (R->ClaimRecordName() == RecName) return R;
+  throw Exception(std::string(RecName) + ": Record not found!");
+}
+
+void TVEXAFlatFile::StartRecordCount(int Index) {
+  if (Index < 1 || Index > 10) throw Exception(std::string(ClassName()) + ":Counter index is out of bounds!");
+  FCounters[static_cast<size_t>(Index - 1)].Enabled = true;
+  FCounters[static_cast<size_t>(Index - 1)].Count = 0;
+}
+
+int TVEXAFlatFile::GetRecordCount(int Index) const {
+  if (Index < 1 || Index > 10) throw Exception("Counter index is out of bounds!");
+  const auto& C = FCounters[static_cast<size_t>(Index - 1)];
+  if (!C.Enabled) throw Exception(std::string(ClassName()) + ": Not in record counting mode!");
+  return C.Count;
+}
+
+std::string TVEXAFlatFile::AsString() {
+  std::string Result;
+  size_t Total = 0;
+  for (TClaimRecord* R : FClaimRecords) Total += R->ClaimRecordData().size() + 2;
+  Result.reserve(Total);
+  bool Abort = false;
+  const size_t Count = FClaimRecords.size();
+  for (size_t I = 0; I < Count && !Abort; ++I) {
+    if (FOnProgress) {
+      FOnProgress(this, CalcPercent(static_cast<uint32_t>(I), static_cast<uint32_t>(Count)), Abort);
+      if (Abort) break;
+    }
+    if (AddCarriageReturn && !Result.empty()) Result += "\r\n";
+    Result += FClaimRecords[I]->ClaimRecordData();
+  }
+  return Result;
+}
+
+void TVEXAFlatFile::WriteToStream(Classes::TStream* Stream) {
+  SysUtils::Assert(Stream != nullptr, "WriteToStream: Stream is nil!", kUnit);
+  std::string S = AsString();
+  Stream->SetPosition(0);
+  Stream->WriteBuffer(S.data(), static_cast<int64_t>(S.size()));
+  Stream->SetPosition(0);
+}
+
+void TVEXAFlatFile::WriteToFile(const std::string& AFileName) {
+  Classes::TFileStream FS(AFileName, Classes::fmCreate);
+  std::string S = AsString();
+  FS.WriteBuffer(S.data(), static_cast<int64_t>(S.size()));
+}
+
+void TVEXAFlatFile::ReadFromStream(Classes::TStream& Stream, IVEXAFlatFileCallback* Callback) {
+  Stream.SetPosition(0);
+  ReadFromString(Stream.ReadRest(), Callback);
+}
+
+void TVEXAFlatFile::ReadFromFile(const std::string& AFileName, IVEXAFlatFileCallback* Callback) {
+  Classes::TMemoryStream MS;
+  MS.LoadFromFile(AFileName);
+  ReadFromStream(MS, Callback);
+}
+
+void TVEXAFlatFile::ReadFromString(std::string S, IVEXAFlatFileCallback* Callback) {
+  TFlatFileLines Lines;
+  Lines.SetText(std::move(S));
+  Parse(Lines, Callback);
+}
+
+void TVEXAFlatFile::ReadFromStrings(const Classes::TStringList& StrList, IVEXAFlatFileCallback* Callback) {
+  TFlatFileLines Lines;
+  Lines.SetLines(StrList);
+  Parse(Lines, Callback);
+}
+
+void TVEXAFlatFile::CopyRawDataTo(TVEXAFlatFile* FlatFile) {
+  SysUtils::Assert(FlatFile != nullptr, "CopyRawDataTo: FlatFile is nil!", kUnit);
+  Classes::TMemoryStream MS;
+  WriteToStream(&MS);
+  MS.SetPosition(0);
+  FlatFile->ReadFromStream(MS, nullptr);
+}
+
+bool TVEXAFlatFile::IsDataThisFormat(const std::string& Data) const {
+  TFlatFileLines Lines;
+  Lines.SetText(Data);
+  return IsDataThisFormat(Lines);
+}
+
+void TVEXAFlatFile::PrettyFormat(const Classes::TStringList* Input, Classes::TStringList* Output) const {
+  SysUtils::Assert(Input != nullptr, "PrettyFormat: Input is nil!", kUnit);
+  SysUtils::Assert(Output != nullptr, "PrettyFormat: Output is nil!", kUnit);
+  TVEXAFlatFilePrettyFormatterClass Cls = PrettyFormatterClass();
+  if (Cls == nullptr) {
+    Output->Assign(*Input);
+    return;
+  }
+  Cls->Format(Input, Output);
+}
+
+std::string TVEXAFlatFile::PrettyFormat(const std::string& InputStr) const {
+  Classes::TStringList In, Out;
+  In.SetText(InputStr);
+  PrettyFormat(&In, &Out);
+  std::string S = Out.Text();
+  if (S.size() >= 2 && S.compare(S.size() - 2, 2, "\r\n") == 0) S.resize(S.size() - 2);
+  return S;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record-identified layer
+
+TVEXAFlatFileWithRecordIDs* TVEXAFlatFileRecordWithID::TypedOwner() const {
+  return static_cast<TVEXAFlatFileWithRecordIDs*>(Owner);
+}
+
+void TVEXAFlatFileRecordWithID::ConstructWithID(bool FromData) {
+  if (Owner != nullptr && dynamic_cast<TVEXAFlatFileWithRecordIDs*>(Owner) == nullptr)
+    throw SysUtils::EInvalidCast("Invalid class typecast");
+  TClaimRecord::Construct();
+  TVEXAFlatFileRecordWithIDClass Cls = RecordClass();
+  FClaimRecordName.Borrow(Cls->ClassRecordID);
+  FClaimRecordType = crtVariable;
+  DefineFieldTable({}, &Cls->RecordIDDef);
+  DefineFields();
+  if (!FromData) {
+    // A new record starts from its empty layout, so the defaults are written into a well-formed
+    // text (a generated segment otherwise keeps whatever the text held before).
+    InitRecord();
+    SetDefaultValues();
+  }
+}
+
+void TVEXAFlatFileRecordWithID::SetDefaultValues() { RecordID()->SetAsString(ClassRecordID()); }
+
+void TVEXAFlatFileWithRecordIDs::Construct() {
+  FDelimiter = '|';
+  FTerminator = 0;
+  AddCarriageReturn = true;
+  TVEXAFlatFile::Construct();
+  AddClassesToList(FRecordClassList);
+}
+
+TVEXAFlatFileRecordWithIDClass TVEXAFlatFileWithRecordIDs::FindRecordClass(std::string_view ClassRecordName) const {
+  for (TVEXAFlatFileRecordWithIDClass C : FRecordClassList)
+    if (C->ClassRecordID == ClassRecordName) return C;
+  return nullptr;
+}
+
+void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {
+  Clear();
+  BeforeParse(Lines, Callback);
+
+  // Distinct identifier lengths, longest first, and a map from identifier to the first class
+  // registered with it.
+  std::vector<size_t> Lengths;
+  std::unordered_map<std::string_view, TVEXAFlatFileRecordWithIDClass> ByID;
+  ByID.reserve(FRecordClassList.size() * 2);
+  for (TVEXAFlatFileRecordWithIDClass C : FRecordClassList) {
+    ByID.emplace(C->ClassRecordID, C);
+    if (std::find(Lengths.begin(), Lengths.end(), C->ClassRecordID.size()) == Lengths.end())
+      Lengths.push_back(C->ClassRecordID.size());
+  }
+  std::sort(Lengths.begin(), Lengths.end(), std::greater<size_t>());
+
+  const char D = FDelimiter;
+  const char Term = FTerminator;
+  FClaimRecords.reserve(FClaimRecords.size() + Lines.Count());
+  for (size_t I = 0; I < Lines.Count(); ++I) {
+    std::string_view Line = Lines[I];
+    if (Line.empty()) continue;
+    TVEXAFlatFileRecordWithIDClass Found = nullptr;
+    for (size_t L : Lengths) {
+      if (L > Line.size()) continue;
+      // In delimited files the identifier is a whole element: "STC*..." is not an "ST" record.
+      if (D != 0 && L < Line.size() && Line[L] != D && (Term == 0 || Line[L] != Term)) continue;
+      auto It = ByID.find(Line.substr(0, L));
+      if (It != ByID.end()) {
+        Found = It->second;
+        break;
+      }
+    }
+    if (Found == nullptr) {
+      std::string_view ID;
+      if (D != 0) {
+        size_t End = 0;
+        while (End < Line.size() && Line[End] != D && (Term == 0 || Line[End] != Term)) ++End;
+        ID = Line.substr(0, End);
+      } else if (!Lengths.empty()) {
+        ID = Line.substr(0, std::min(Lengths.back(), Line.size()));
+      }
+      if (!ID.empty() && Callback) Callback->LogWarning("Unhandled record type: " + std::string(ID));
+      continue;
+    }
+    std::unique_ptr<TVEXAFlatFileRecordWithID> Rec(Found->CreateForData(this));
+    Rec->OrigLineNumber = static_cast<int32_t>(I + 1);
+    Rec->SetClaimRecordData(std::string(Line));
+    AddRecord(Rec.release());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parse helper
+
+void TVEXAFlatFileWithRecordIDsParseHelper::RaiseInvalidCast() {
+  throw SysUtils::EInvalidCast("Invalid class typecast");
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::Initialize() {
+  FCurrRecIdx = -1;
+  NextRec();
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextRec() {
+  if (FCurrRecIdx < -1)
+    throw Exception(
+        "ParseHelper has not been initialized.  Initialize method must be called after data is loaded in target "
+        "file.");
+  if (FCurrRecIdx + 1 >= FFile->RecordCount()) {
+    FCurrRec = nullptr;
+    return;
+  }
+  ++FCurrRecIdx;
+  TClaimRecord* R = FFile->Record(FCurrRecIdx);
+  auto* WithID = dynamic_cast<TVEXAFlatFileRecordWithID*>(R);
+  if (WithID == nullptr) RaiseInvalidCast();
+  FCurrRec = WithID;
+  SPDLOG_TRACE("NextRec {}", WithID->ClaimRecordData());
+}
+
+bool TVEXAFlatFileWithRecordIDsParseHelper::IsCurrRecordType(TVEXAFlatFileRecordWithIDClass RecClass) const {
+  if (FCurrRec == nullptr || RecClass == nullptr) return false;
+  return FCurrRec->ClassRecordID() == RecClass->ClassRecordID;
+}
+
+bool TVEXAFlatFileWithRecordIDsParseHelper::IsCurrRecordType(
+    std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses) const {
+  for (TVEXAFlatFileRecordWithIDClass C : RecClasses)
+    if (IsCurrRecordType(C)) return true;
+  return false;
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::CheckRecordType(TVEXAFlatFileRecordWithIDClass Expected) const {
+  if (FCurrRec == nullptr)
+    throw Exception(fmt::format("ClaimRecord is nil: unexpected end of file.  Expecting record: {}",
+                                Expected->ClassRecordID));
+  if (!IsCurrRecordType(Expected))
+    throw Exception(fmt::format("Expected: {}.  Actual: {}.  Line No: {}.", Expected->ClassRecordID,
+                                FCurrRec->ClaimRecordName(), FCurrRec->OrigLineNumber));
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextRecCheckType(TVEXAFlatFileRecordWithIDClass Expected) {
+  NextRec();
+  CheckRecordType(Expected);
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextUntil(TVEXAFlatFileRecordWithIDClass RecClass, bool RaiseIfNotFound) {
+  NextUntil(std::span<const TVEXAFlatFileRecordWithIDClass>(&RecClass, 1), RaiseIfNotFound);
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextUntil(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses,
+                                                      bool RaiseIfNotFound) {
+  if (!Eof()) {
+    do {
+      NextRec();
+    } while (!Eof() && !IsCurrRecordType(RecClasses));
+  }
+  if (Eof() && RaiseIfNotFound) {
+    std::string Names;
+    for (TVEXAFlatFileRecordWithIDClass C : RecClasses) {
+      if (!Names.empty()) Names += ", ";
+      Names += C->ClassRecordID;
+    }
+    throw Exception("Could not find record types: " + Names);
+  }
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextWhile(TVEXAFlatFileRecordWithIDClass RecClass) {
+  NextWhile(std::span<const TVEXAFlatFileRecordWithIDClass>(&RecClass, 1));
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::NextWhile(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses) {
+  while (IsCurrRecordType(RecClasses)) NextRec();
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::IfNotCurrNextUntil(TVEXAFlatFileRecordWithIDClass RecClass,
+                                                               bool RaiseIfNotFound) {
+  IfNotCurrNextUntil(std::span<const TVEXAFlatFileRecordWithIDClass>(&RecClass, 1), RaiseIfNotFound);
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::IfNotCurrNextUntil(
+    std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses, bool RaiseIfNotFound) {
+  if (IsCurrRecordType(RecClasses)) return;
+  NextUntil(RecClasses, RaiseIfNotFound);
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::SkipSingleRecordIfType(TVEXAFlatFileRecordWithIDClass RecClass) {
+  if (IsCurrRecordType(RecClass)) NextRec();
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::SkipMultipleRecordsIfType(TVEXAFlatFileRecordWithIDClass RecClass) {
+  SkipMultipleRecordsIfType(std::span<const TVEXAFlatFileRecordWithIDClass>(&RecClass, 1));
+}
+
+void TVEXAFlatFileWithRecordIDsParseHelper::SkipMultipleRecordsIfType(
+    std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses) {
+  while (!Eof() && IsCurrRecordType(RecClasses)) NextRec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generator helper and pretty formatter
+
+TVEXAFlatFileWithRecordIDsGeneratorHelper::TVEXAFlatFileWithRecordIDsGeneratorHelper(TVEXAFlatFile* AFlatFile)
+    : FFlatFile(AFlatFile) {
+  SysUtils::Assert(AFlatFile != nullptr, "GeneratorHelper: FlatFile is nil!", kUnit);
+}
+
+TVEXAFlatFileRecordWithID* TVEXAFlatFileWithRecordIDsGeneratorHelper::AddRecord(TVEXAFlatFileRecordWithIDClass RecClass) {
+  std::unique_ptr<TVEXAFlatFileRecordWithID> Rec(RecClass->Create(FFlatFile));
+  FFlatFile->AddRecord(Rec.get());
+  return Rec.release();
+}
+
+void TVEXAFlatFilePrettyFormatter::Format(const Classes::TStringList* Input, Classes::TStringList* Output) const {
+  SysUtils::Assert(Input != nullptr, "Format: Input is nil!", kUnit);
+  SysUtils::Assert(Output != nullptr, "Format: Output is nil!", kUnit);
+  Output->Clear();
+  TFlatFileLines In, Out;
+  In.SetLines(*Input);
+  DoFormat(In, Out);
+  Out.AssignTo(*Output);
+}
+
+std::string TVEXAFlatFilePrettyFormatter::Format(const std::string& InputStr) const {
+  Classes::TStringList In, Out;
+  In.SetText(InputStr);
+  Format(&In, &Out);
+  std::string S = Out.Text();
+  if (S.size() >= 2 && S.compare(S.size() - 2, 2, "\r\n") == 0) S.resize(S.size() - 2);
+  return S;
+}
+
+}  // namespace VEXA::FlatFile

@@ -1,0 +1,658 @@
+#pragma once
+// The flat-file record engine under every line-oriented interchange format: a file is a list of
+// records, a record is one line of text and a field is a slice of that line (a column range in
+// fixed records, the n-th delimited element in variable records, optionally split again into
+// sub-fields).
+//
+// Ownership: a file owns its records (RecordList), a record owns its fields, a field owns its
+// sub-fields. Everything else (callbacks, helpers' files) is owned by the caller.
+//
+// Speed: a record keeps its raw text and, once read, the start of each element (recomputed after
+// every change of the text). Records of the record-identified layer usually declare their fields
+// with a static table (DefineFieldTable); their field objects are then created only when a caller
+// asks for one, and FieldValueView/SubFieldValueView read values straight from the table without
+// creating any. Both paths give the same values.
+
+#include "VEXAShared/RTL/Classes.h"
+#include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/RTL/System.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace VEXA::FlatFile {
+
+class TVEXAFlatFile;
+class TClaimRecord;
+class TClaimField;
+class TVEXAFlatFileWithRecordIDs;
+class TVEXAFlatFileRecordWithID;
+
+enum TClaimFieldType { cftString, cftNumber };
+enum TClaimFieldJustification { cfjLeft, cfjCenter, cfjRight };
+enum TClaimRecordType { crtFixed, crtVariable };
+
+// Plain procedure (not bound to an object); setting Abort stops the running operation.
+using TClaimFileProgress = void (*)(TVEXAFlatFile* Sender, int Progress, bool& Abort);
+
+struct TClaimFileCounter {
+  bool Enabled = false;
+  int32_t Count = 0;
+};
+// Indexed 1..10 through StartRecordCount/GetRecordCount; element 0 holds counter 1.
+using TClaimFileCounters = std::array<TClaimFileCounter, 10>;
+
+// Receives what a parse repaired (LogInfo) and what it found wrong in the data (LogWarning).
+// Owned by the caller; every parse operation accepts none (nullptr).
+class IVEXAFlatFileCallback {
+public:
+  virtual ~IVEXAFlatFileCallback() = default;
+  virtual void LogInfo(const std::string& Msg) = 0;
+  virtual void LogWarning(const std::string& Msg) = 0;
+};
+
+// A text that either borrows static storage (names from field tables, class identifiers) or owns
+// a copy, so that records made from tables allocate nothing for their names.
+class TAnsiText {
+public:
+  TAnsiText() = default;
+  TAnsiText(const TAnsiText&) = delete;
+  TAnsiText& operator=(const TAnsiText&) = delete;
+  // S must outlive this object (a literal or a table entry).
+  void Borrow(std::string_view S) {
+    FOwned.reset();
+    FView = S;
+  }
+  void Assign(std::string_view S);
+  std::string_view View() const { return FView; }
+  std::string Str() const { return std::string(FView); }
+
+private:
+  std::string_view FView;
+  std::unique_ptr<char[]> FOwned;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Class references. The product creates fields and records from class references ("virtual
+// constructors"); here a class reference is a pointer to one constant descriptor per class.
+
+struct TClaimFieldClassInfo {
+  const char* ClassName;
+  // Creates the field for Owner and runs its DefineSubFields.
+  TClaimField* (*Create)(TClaimRecord* Owner);
+};
+using TClaimFieldClass = const TClaimFieldClassInfo*;
+
+struct TClaimFieldDefineContext;
+
+// One entry of a static field table. Tables are constant data: declaring a segment costs no code
+// beyond the table. Formats and sub-field delimiters may come from the owning file's define
+// context (slots 0..3) as it is when the record is created.
+struct TClaimFieldDef {
+  int32_t FieldNo = 0;
+  const char* Name = "";
+  int32_t StartPos = 0;  // fixed: first column; variable: minimum length
+  int32_t EndPos = 0;    // fixed: last column; variable: maximum length
+  TClaimFieldClass (*FieldClass)() = nullptr;  // none: TClaimField
+  int8_t FormatSlot = -1;                      // -1: Format below, else the context's format
+  const char* Format = nullptr;
+  const char* ValidChars = nullptr;
+  const TClaimFieldDef* SubFields = nullptr;
+  int16_t SubFieldCount = 0;
+  int8_t SubDelimiterSlot = -1;  // -1: SubDelimiter below, else the context's character
+  char SubDelimiter = 0;
+
+  // Builders for readable tables: Fld(2, "Entity Identifier Code", 2, 2).Valid(kAlpha)
+  constexpr TClaimFieldDef Class(TClaimFieldClass (*C)()) const {
+    TClaimFieldDef D = *this;
+    D.FieldClass = C;
+    return D;
+  }
+  constexpr TClaimFieldDef FormatFrom(int8_t Slot) const {
+    TClaimFieldDef D = *this;
+    D.FormatSlot = Slot;
+    return D;
+  }
+  constexpr TClaimFieldDef FixedFormat(const char* F) const {
+    TClaimFieldDef D = *this;
+    D.FormatSlot = -1;
+    D.Format = F;
+    return D;
+  }
+  constexpr TClaimFieldDef Valid(const char* Chars) const {
+    TClaimFieldDef D = *this;
+    D.ValidChars = Chars;
+    return D;
+  }
+  template <size_t N>
+  constexpr TClaimFieldDef Composite(const TClaimFieldDef (&Subs)[N], int8_t DelimiterSlot) const {
+    TClaimFieldDef D = *this;
+    D.SubFields = Subs;
+    D.SubFieldCount = static_cast<int16_t>(N);
+    D.SubDelimiterSlot = DelimiterSlot;
+    return D;
+  }
+};
+
+constexpr TClaimFieldDef Fld(int32_t FieldNo, const char* Name, int32_t StartPos, int32_t EndPos) {
+  TClaimFieldDef D;
+  D.FieldNo = FieldNo;
+  D.Name = Name;
+  D.StartPos = StartPos;
+  D.EndPos = EndPos;
+  return D;
+}
+
+// Values a field table may take from its file when a record is created (a snapshot: later
+// changes of the file's settings do not change records that exist).
+struct TClaimFieldDefineContext {
+  std::array<std::string, 4> Formats;
+  std::array<char, 4> Chars{};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Free routines (positions are 1-based as in the product).
+
+std::string ValidCharsOnly(std::string_view S, std::string_view ValidChars);
+// Raises "String is not long enough to fill: EndPos %d" when EndPos > Length(S).
+void FillWithChar(std::string& S, char Ch, int StartPos, int EndPos);
+void InitString(std::string& S, char Ch, int Len);
+int PosInStr(std::string_view S, char Ch, int From);
+int CountDelimiters(std::string_view S, char Ch, int StartPos, int EndPos);
+int FindDelimiterPos(std::string_view S, int Index, char Ch, int EndPos, int StartPos);
+
+// ---------------------------------------------------------------------------------------------
+
+class TClaimField {
+public:
+  // The product's Create(Owner); DefineSubFields is run by the class descriptor's Create.
+  explicit TClaimField(TClaimRecord* AOwner);
+  TClaimField(const TClaimField&) = delete;
+  TClaimField& operator=(const TClaimField&) = delete;
+  virtual ~TClaimField();
+
+  static TClaimFieldClass Class();
+  virtual const char* ClassName() const { return "TClaimField"; }
+  virtual void DefineSubFields() {}
+
+  TClaimRecord* Owner = nullptr;  // not owned
+  int32_t ClaimFieldID = 0;
+  TClaimFieldType ClaimFieldType = cftString;
+  TClaimFieldJustification ClaimFieldJustification = cfjLeft;
+  std::string ClaimFieldFormat;  // date format of the date accessors; empty = "mmddyyyy"
+  TClaimField* SubFieldOwner = nullptr;
+  char SubClaimFieldDelimiter = 0;
+  std::string CurrencyFormat = "0.00";
+  bool CurrencyIgnoreFormatOnZero = false;
+
+  std::string_view ClaimFieldName() const { return FClaimFieldName.View(); }
+  void SetClaimFieldName(std::string_view Name) { FClaimFieldName.Assign(Name); }
+  std::string_view ValidChars() const { return FValidChars.View(); }
+  void SetValidChars(std::string_view Chars) { FValidChars.Assign(Chars); }
+
+  int StartPos() const { return FStartPos; }
+  int EndPos() const { return FEndPos; }
+  int ClaimFieldLength() const { return GetClaimFieldLength(); }
+  int GetClaimFieldLength() const;
+
+  // Sub-fields (owned, in order).
+  const std::vector<TClaimField*>& SubClaimFields() const { return FSubClaimFields; }
+  TClaimField* SubField(int Index) const { return FSubClaimFields.at(static_cast<size_t>(Index)); }
+  TClaimField* AddNewSubField(int FieldNo, std::string_view FieldName, int StartPos, int EndPos,
+                              TClaimFieldClass FieldClass = nullptr);
+  void AddSubField(TClaimField* ClaimField);
+  TClaimField* LookupSubField(std::string_view FieldName) const;
+
+  // Position of this field in its owner's list (or its parent's sub-field list), 0-based.
+  int Index() const { return FIndex; }
+
+  // Values.
+  std::string_view GetRawValueView() const;  // valid until the record's text changes
+  std::string GetRawValue() const { return std::string(GetRawValueView()); }
+  std::string GetAsString() const { return GetRawValue(); }
+  int64_t GetAsInteger() const;
+  System::TDateTime GetAsDateTime() const;
+  System::Currency GetAsCurrency() const;
+  System::Currency AsCurrencyDef(System::Currency Default) const;
+  bool IsBlank() const;
+  bool IsNull() const { return IsBlank(); }
+  bool IsValidDateTime() const;
+
+  void SetRawValue(std::string_view Value);
+  void SetAsString(std::string_view Value) { SetRawValue(Value); }
+  void SetAsInteger(int64_t Value);
+  void SetAsDateTime(System::TDateTime Value);
+  void SetAsCurrency(System::Currency Value);
+
+  // Property-style names of the product.
+  std::string RawValue() const { return GetRawValue(); }
+  std::string AsString() const { return GetAsString(); }
+  int64_t AsInteger() const { return GetAsInteger(); }
+  System::TDateTime AsDateTime() const { return GetAsDateTime(); }
+  System::Currency AsCurrency() const { return GetAsCurrency(); }
+
+  static System::TDateTime StringToDate(std::string_view S, std::string_view Format);
+
+  // The file that owns the field's record (none for a record without owner).
+  TVEXAFlatFile* File() const;
+
+private:
+  friend class TClaimRecord;
+  void InitFromDef(const TClaimFieldDef& D, const TClaimFieldDefineContext* Ctx);
+  [[noreturn]] void RaiseTooLarge(const char* What) const;
+
+  int32_t FEndPos = 0;
+  int32_t FStartPos = 0;
+  int32_t FIndex = 0;
+  TAnsiText FClaimFieldName;
+  TAnsiText FValidChars;
+  std::vector<TClaimField*> FSubClaimFields;
+};
+
+// Declares the class descriptor of a field class: VEXA_CLAIM_FIELD_CLASS(TMyField)
+#define VEXA_CLAIM_FIELD_CLASS(ClassT)                                                            \
+public:                                                                                           \
+  static ::VEXA::FlatFile::TClaimFieldClass Class() {                                             \
+    static constexpr ::VEXA::FlatFile::TClaimFieldClassInfo Info{                                 \
+        #ClassT, [](::VEXA::FlatFile::TClaimRecord* O) -> ::VEXA::FlatFile::TClaimField* {        \
+          auto* F = new ClassT(O);                                                                \
+          F->DefineSubFields();                                                                   \
+          return F;                                                                               \
+        }};                                                                                       \
+    return &Info;                                                                                 \
+  }                                                                                               \
+  const char* ClassName() const override { return #ClassT; }
+
+// ---------------------------------------------------------------------------------------------
+
+class TClaimRecord {
+public:
+  // Use Create<T>(Owner): construction runs the virtual DoDefine afterwards.
+  explicit TClaimRecord(TVEXAFlatFile* AOwner);
+  TClaimRecord(const TClaimRecord&) = delete;
+  TClaimRecord& operator=(const TClaimRecord&) = delete;
+  virtual ~TClaimRecord();
+
+  template <class T>
+  static T* Create(TVEXAFlatFile* AOwner) {
+    std::unique_ptr<T> R(new T(AOwner));
+    static_cast<TClaimRecord*>(R.get())->Construct();
+    return R.release();
+  }
+
+  virtual const char* ClassName() const { return "TClaimRecord"; }
+
+  TVEXAFlatFile* Owner = nullptr;  // not owned
+  int32_t OrigLineNumber = 0;
+  int32_t ClaimRecordID = 0;
+
+  std::string_view ClaimRecordName() const { return FClaimRecordName.View(); }
+  void SetClaimRecordName(std::string_view Name) { FClaimRecordName.Assign(Name); }
+  virtual std::string ClaimRecordDisplayName() const { return std::string(ClaimRecordName()); }
+
+  const std::string& ClaimRecordData() const { return FClaimRecordData; }
+  void SetClaimRecordData(std::string Value);
+  int ClaimRecordLength() const { return FClaimRecordLength; }
+  int RecordLength() const { return FClaimRecordLength; }
+  void SetClaimRecordLength(int Value) { FClaimRecordLength = Value; }
+  TClaimRecordType ClaimRecordType() const { return FClaimRecordType; }
+  void SetClaimRecordType(TClaimRecordType Value) { FClaimRecordType = Value; }
+
+  // Fields (owned, in element order). FieldList creates pending table fields.
+  const std::vector<TClaimField*>& FieldList();
+  const std::vector<TClaimField*>& ClaimFields() { return FieldList(); }
+  TClaimField* Field(int Index);
+  int FieldCount() const;
+  TClaimField* AddNewField(int FieldNo, std::string_view FieldName, int StartPos, int EndPos,
+                           TClaimFieldClass FieldClass = nullptr);
+  void AddField(TClaimField* ClaimField);
+  TClaimField* LookupField(std::string_view FieldName);
+  void Clear();
+  void InitRecord();
+
+  static std::string InsertDelimiter(std::string_view SomeStr, int Count, char ADelimiter, int StartPos);
+
+  // Fast reads without field objects. Index is 0-based in the field list; N is 1-based.
+  std::string_view ElementView(int N) const;
+  std::string_view FieldValueView(int Index);
+  std::string_view SubFieldValueView(int Index, int SubIndex);
+  // The table entry of field Index while the record's fields are still pending, else none.
+  const TClaimFieldDef* PendingFieldDef(int Index) const;
+
+protected:
+  friend class TVEXAFlatFile;
+  friend class TClaimField;
+  // The product's constructor body after the C++ constructor: derived classes extend it.
+  virtual void Construct() { DoDefine(); }
+  virtual void DoBeforeSetClaimRecordData(std::string& Data) {}
+  virtual void DoAfterSetClaimRecordData() {}
+  virtual void DoDefine() {}
+
+  // Declares the fields of a static table after the fields already declared (no field objects
+  // are made until one is asked for). Head is an optional first entry (the record identifier).
+  void DefineFieldTable(std::span<const TClaimFieldDef> Table, const TClaimFieldDef* Head = nullptr);
+
+  int32_t FClaimRecordLength = 0;
+  TClaimRecordType FClaimRecordType = crtFixed;
+  std::string FClaimRecordData;
+  TAnsiText FClaimRecordName;
+
+private:
+  void Materialize();
+  void EnsureOffsets(char D, char Term) const;
+  TClaimField* MakeField(const TClaimFieldDef& D, TClaimField* Parent, int Index);
+
+  std::unique_ptr<std::vector<TClaimField*>> FFields;  // materialized fields
+  const TClaimFieldDef* FHeadDef = nullptr;              // pending table
+  const TClaimFieldDef* FTableDefs = nullptr;
+  uint16_t FTableCount = 0;
+  mutable char FOffDelim = 0, FOffTerm = 0;
+  mutable bool FOffValid = false;
+  mutable uint32_t FOffCount = 0;
+  mutable uint32_t FEffLen = 0;
+  mutable std::unique_ptr<uint32_t[]> FOffsets;  // start of each element in the text
+  const TClaimFieldDefineContext* FDefineCtx = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// Lines of text a parse works on: one owned buffer and the position of each line in it.
+class TFlatFileLines {
+public:
+  TFlatFileLines() = default;
+  TFlatFileLines(const TFlatFileLines&) = delete;
+  TFlatFileLines& operator=(const TFlatFileLines&) = delete;
+  TFlatFileLines(TFlatFileLines&&) = default;
+  TFlatFileLines& operator=(TFlatFileLines&&) = default;
+
+  // Splits at CR LF, LF or CR; a final line break does not start another line.
+  void SetText(std::string Text);
+  void SetLines(const Classes::TStringList& Lines);
+  void AssignTo(Classes::TStringList& Lines) const;
+  void Assign(const TFlatFileLines& Other) {
+    FBuffer = Other.FBuffer;
+    FLines = Other.FLines;
+  }
+  // The lines joined, each followed by CR LF.
+  std::string Text() const;
+  size_t Count() const { return FLines.size(); }
+  std::string_view operator[](size_t I) const {
+    return std::string_view(FBuffer).substr(FLines[I].first, FLines[I].second);
+  }
+
+  // Replaces every Ch of the text (as Text() shows it) by NewCh.
+  void ReplaceChar(char Ch, char NewCh);
+  // Makes every piece that ends with Ch a line of its own (Ch stays at the end of its line).
+  void SplitAfter(char Ch);
+
+private:
+  std::string FBuffer;
+  std::vector<std::pair<uint32_t, uint32_t>> FLines;  // offset and length in FBuffer
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TVEXAFlatFilePrettyFormatter;
+using TVEXAFlatFilePrettyFormatterClass = const TVEXAFlatFilePrettyFormatter*;
+
+class TVEXAFlatFile {
+public:
+  TVEXAFlatFile();
+  TVEXAFlatFile(const TVEXAFlatFile&) = delete;
+  TVEXAFlatFile& operator=(const TVEXAFlatFile&) = delete;
+  virtual ~TVEXAFlatFile();
+
+  // Creates a file of class T: construction, DoDefine, then AfterConstruction.
+  template <class T, class... A>
+  static std::unique_ptr<T> Create(A&&... Args) {
+    std::unique_ptr<T> F(new T(std::forward<A>(Args)...));
+    static_cast<TVEXAFlatFile*>(F.get())->Construct();
+    static_cast<TVEXAFlatFile*>(F.get())->AfterConstruction();
+    return F;
+  }
+
+  virtual const char* ClassName() const { return "TVEXAFlatFile"; }
+  virtual TVEXAFlatFilePrettyFormatterClass PrettyFormatterClass() const { return nullptr; }
+  virtual void Parse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) = 0;
+  virtual bool IsDataThisFormat(const TFlatFileLines& Lines) const = 0;
+
+  bool AddCarriageReturn = false;
+
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char Value) { FDelimiter = Value; }
+  char Terminator() const { return FTerminator; }
+  void SetTerminator(char Value) { FTerminator = Value; }
+  bool AllUppercase() const { return FAllUpperCase; }
+  void SetAllUppercase(bool Value) { FAllUpperCase = Value; }
+  bool FirstItemNeedsDelimiter() const { return FFirstItemNeedsDelimiter; }
+  void SetFirstItemNeedsDelimiter(bool Value) { FFirstItemNeedsDelimiter = Value; }
+  void SetOnProgress(TClaimFileProgress Proc) { FOnProgress = Proc; }
+
+  const std::vector<TClaimRecord*>& RecordList() const { return FClaimRecords; }
+  int RecordCount() const { return static_cast<int>(FClaimRecords.size()); }
+  TClaimRecord* Record(int Index) const { return FClaimRecords.at(static_cast<size_t>(Index)); }
+
+  void Init();
+  void AddRecord(TClaimRecord* Rec);  // takes ownership
+  void DeleteRecord(TClaimRecord* Rec);
+  void Clear();
+  TClaimRecord* LookupRecord(std::string_view RecName) const;
+  void StartRecordCount(int Index);
+  int GetRecordCount(int Index) const;
+
+  // The whole file: records joined by CR LF when AddCarriageReturn is set.
+  std::string AsString();
+  // Asserts the stream; writes from position 0 and leaves the stream at 0 (not truncated).
+  void WriteToStream(Classes::TStream* Stream);
+  void WriteToFile(const std::string& AFileName);
+  void ReadFromStream(Classes::TStream& Stream, IVEXAFlatFileCallback* Callback = nullptr);
+  void ReadFromFile(const std::string& AFileName, IVEXAFlatFileCallback* Callback = nullptr);
+  void ReadFromString(std::string S, IVEXAFlatFileCallback* Callback = nullptr);
+  void Parse(std::string S, IVEXAFlatFileCallback* Callback = nullptr) { ReadFromString(std::move(S), Callback); }
+  void ReadFromStrings(const Classes::TStringList& StrList, IVEXAFlatFileCallback* Callback = nullptr);
+  void CopyRawDataTo(TVEXAFlatFile* FlatFile);
+
+  bool IsDataThisFormat(const std::string& Data) const;
+
+  // Asserts both lists.
+  void PrettyFormat(const Classes::TStringList* Input, Classes::TStringList* Output) const;
+  std::string PrettyFormat(const std::string& InputStr) const;
+
+  // The define context new records take their table formats and separators from.
+  const TClaimFieldDefineContext* DefineContext();
+  const TClaimFieldDefineContext& CurrentDefineContext() const { return FCtx; }
+  void SetDefineFormat(int Slot, std::string Format);
+  void SetDefineChar(int Slot, char Ch);
+
+protected:
+  // The product's constructor body; derived classes extend it and call the inherited one.
+  virtual void Construct();
+  virtual void AfterConstruction() { Init(); }
+  virtual void DoDefine() {}
+
+  char FDelimiter = 0;
+  TClaimFileProgress FOnProgress = nullptr;
+  bool FAllUpperCase = false;
+  char FTerminator = 0;
+  bool FFirstItemNeedsDelimiter = false;
+  TClaimFileCounters FCounters{};
+  std::vector<TClaimRecord*> FClaimRecords;
+
+private:
+  TClaimFieldDefineContext FCtx;
+  bool FCtxDirty = true;
+  std::vector<std::unique_ptr<TClaimFieldDefineContext>> FCtxSnapshots;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Record-identified layer.
+
+struct TVEXAFlatFileRecordWithIDClassInfo {
+  const char* ClassName;
+  std::string_view ClassRecordID;
+  // Full construction: fields, InitRecord, SetDefaultValues.
+  TVEXAFlatFileRecordWithID* (*Create)(TVEXAFlatFile* Owner);
+  // Construction for a record whose text comes from input: defaults are not set because the
+  // text replaces them at once.
+  TVEXAFlatFileRecordWithID* (*CreateForData)(TVEXAFlatFile* Owner);
+  TClaimFieldDef RecordIDDef;  // "Record ID", minimum = maximum = identifier length
+};
+using TVEXAFlatFileRecordWithIDClass = const TVEXAFlatFileRecordWithIDClassInfo*;
+using TVEXAFlatFileRecordWithIDClassList = std::vector<TVEXAFlatFileRecordWithIDClass>;
+
+class TVEXAFlatFileRecordWithID : public TClaimRecord {
+public:
+  explicit TVEXAFlatFileRecordWithID(TVEXAFlatFile* AOwner) : TClaimRecord(AOwner) {}
+  const char* ClassName() const override { return "TVEXAFlatFileRecordWithID"; }
+
+  virtual TVEXAFlatFileRecordWithIDClass RecordClass() const = 0;
+  std::string_view ClassRecordID() const { return RecordClass()->ClassRecordID; }
+  TVEXAFlatFileWithRecordIDs* TypedOwner() const;
+  TClaimField* RecordID() { return Field(0); }
+
+  // Used by the class descriptors; FromData skips InitRecord and SetDefaultValues. Formats that
+  // check their owner extend it and call the inherited one.
+  virtual void ConstructWithID(bool FromData);
+
+protected:
+  void Construct() override { ConstructWithID(false); }
+  virtual void DefineFields() = 0;
+  virtual void SetDefaultValues();
+};
+
+template <class T>
+constexpr TVEXAFlatFileRecordWithIDClassInfo MakeRecordWithIDClassInfo(const char* Name, std::string_view ID) {
+  return TVEXAFlatFileRecordWithIDClassInfo{
+      Name, ID,
+      [](TVEXAFlatFile* O) -> TVEXAFlatFileRecordWithID* {
+        std::unique_ptr<T> R(new T(O));
+        R->ConstructWithID(false);
+        return R.release();
+      },
+      [](TVEXAFlatFile* O) -> TVEXAFlatFileRecordWithID* {
+        std::unique_ptr<T> R(new T(O));
+        R->ConstructWithID(true);
+        return R.release();
+      },
+      Fld(1, "Record ID", static_cast<int32_t>(ID.size()), static_cast<int32_t>(ID.size()))};
+}
+
+// Declares a record class of the record-identified layer:
+//   class TMyRec : public TVEXAFlatFileRecordWithID {
+//     VEXA_RECORD_WITH_ID(TMyRec, TVEXAFlatFileRecordWithID, "AB")
+//    protected:
+//     void DefineFields() override { DefineFieldTable(kMyRecFields); }
+//   };
+// It supplies ClassName, the class descriptor Class(), RecordClass() and T::Create(Owner).
+#define VEXA_RECORD_WITH_ID(ClassT, BaseT, RecordIDLiteral)                                           \
+public:                                                                                               \
+  static ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass Class() {                                   \
+    static constexpr ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClassInfo Info =                      \
+        ::VEXA::FlatFile::MakeRecordWithIDClassInfo<ClassT>(#ClassT, RecordIDLiteral);                \
+    return &Info;                                                                                     \
+  }                                                                                                   \
+  ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass RecordClass() const override { return Class(); }  \
+  const char* ClassName() const override { return #ClassT; }                                         \
+  static ClassT* Create(::VEXA::FlatFile::TVEXAFlatFile* AOwner) {                                    \
+    return static_cast<ClassT*>(Class()->Create(AOwner));                                             \
+  }                                                                                                   \
+  using TInheritedRecord = BaseT;                                                                     \
+  using TInheritedRecord::TInheritedRecord;
+
+class TVEXAFlatFileWithRecordIDs : public TVEXAFlatFile {
+public:
+  TVEXAFlatFileWithRecordIDs() = default;
+  const char* ClassName() const override { return "TVEXAFlatFileWithRecordIDs"; }
+  using TVEXAFlatFile::Parse;
+  void Parse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) override;
+  TVEXAFlatFileRecordWithIDClass FindRecordClass(std::string_view ClassRecordName) const;
+  TVEXAFlatFileRecordWithIDClassList& RecordClassList() { return FRecordClassList; }
+
+protected:
+  void Construct() override;
+  virtual void AddClassesToList(TVEXAFlatFileRecordWithIDClassList& List) = 0;
+  virtual void BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {}
+
+  TVEXAFlatFileRecordWithIDClassList FRecordClassList;
+};
+
+class TVEXAFlatFileWithRecordIDsParseHelper {
+public:
+  explicit TVEXAFlatFileWithRecordIDsParseHelper(TVEXAFlatFileWithRecordIDs* AFile) : FFile(AFile) {}
+  virtual ~TVEXAFlatFileWithRecordIDsParseHelper() = default;
+
+  TVEXAFlatFileRecordWithID* CurrRec() const { return FCurrRec; }
+  int CurrRecIdx() const { return FCurrRecIdx; }
+
+  void Initialize();
+  // The product's EOF (a C library macro in C++).
+  bool Eof() const { return FCurrRec == nullptr; }
+  void NextRec();
+  void NextRecCheckType(TVEXAFlatFileRecordWithIDClass Expected);
+  void CheckRecordType(TVEXAFlatFileRecordWithIDClass Expected) const;
+  void NextUntil(TVEXAFlatFileRecordWithIDClass RecClass, bool RaiseIfNotFound);
+  void NextUntil(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses, bool RaiseIfNotFound);
+  void NextWhile(TVEXAFlatFileRecordWithIDClass RecClass);
+  void NextWhile(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses);
+  void IfNotCurrNextUntil(TVEXAFlatFileRecordWithIDClass RecClass, bool RaiseIfNotFound);
+  void IfNotCurrNextUntil(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses, bool RaiseIfNotFound);
+  void SkipSingleRecordIfType(TVEXAFlatFileRecordWithIDClass RecClass);
+  void SkipMultipleRecordsIfType(TVEXAFlatFileRecordWithIDClass RecClass);
+  void SkipMultipleRecordsIfType(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses);
+  bool IsCurrRecordType(TVEXAFlatFileRecordWithIDClass RecClass) const;
+  bool IsCurrRecordType(std::span<const TVEXAFlatFileRecordWithIDClass> RecClasses) const;
+
+  // Typed access; a record of another class raises EInvalidCast.
+  template <class T>
+  T* CurrRecAs() const {
+    if (FCurrRec == nullptr) return nullptr;
+    auto* R = dynamic_cast<T*>(FCurrRec);
+    if (R == nullptr) RaiseInvalidCast();
+    return R;
+  }
+  template <class T>
+  T* NextRecAsA() {
+    NextRec();
+    return CurrRecAs<T>();
+  }
+
+protected:
+  [[noreturn]] static void RaiseInvalidCast();
+  int FCurrRecIdx = -2;
+  TVEXAFlatFileRecordWithID* FCurrRec = nullptr;
+  TVEXAFlatFileWithRecordIDs* FFile;  // not owned
+};
+
+class TVEXAFlatFileWithRecordIDsGeneratorHelper {
+public:
+  explicit TVEXAFlatFileWithRecordIDsGeneratorHelper(TVEXAFlatFile* AFlatFile);
+  TVEXAFlatFileRecordWithID* AddRecord(TVEXAFlatFileRecordWithIDClass RecClass);
+  template <class T>
+  T* AddRecord() {
+    return static_cast<T*>(AddRecord(T::Class()));
+  }
+  TVEXAFlatFile* FlatFile() const { return FFlatFile; }
+
+private:
+  TVEXAFlatFile* FFlatFile;  // not owned
+};
+
+// Pretty formatters are stateless: a "class" is one constant instance.
+class TVEXAFlatFilePrettyFormatter {
+public:
+  virtual ~TVEXAFlatFilePrettyFormatter() = default;
+  // Asserts both lists; Output is cleared before DoFormat fills it.
+  void Format(const Classes::TStringList* Input, Classes::TStringList* Output) const;
+  std::string Format(const std::string& InputStr) const;
+
+protected:
+  virtual void DoFormat(const TFlatFileLines& Input, TFlatFileLines& Output) const {}
+};
+
+}  // namespace VEXA::FlatFile
