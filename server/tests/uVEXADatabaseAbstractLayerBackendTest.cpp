@@ -1,0 +1,413 @@
+// The query layer end to end: queries and cached queries through the legacy data service of an
+// in-process application server, on the embedded SQLite database and on a throwaway PostgreSQL
+// cluster (the "postgres" test fixture), with the same expectations on both.
+//
+// Needs the application server linked in; the test program defines VEXA_PG_ENV_FILE when it is.
+#ifdef VEXA_PG_ENV_FILE
+
+#include "server/AppServer/Database/ZorServer.Database.h"
+#include "server/AppServer/Database/ZorServer.Schema.h"
+#include "server/AppServer/ZorServer.AppServer.h"
+#include "server/VEXA.RemoteService.h"
+#include "server/uLegacyDataSvcClient.h"
+#include "server/uLegacyQueryInterface.h"
+#include "server/uVEXACachedQuery.h"
+#include "server/uVEXADatabaseAbstractLayer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace uVEXADatabaseAbstractLayer;
+using uLegacyDataSvcClient::LegacyDataSvcClient;
+using uVEXACachedQuery::TVEXACachedQuery;
+namespace Db = ZorServer::Database;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exports the settings of the fixture's cluster (PGHOST, PGPORT, ...). Run by hand without the
+// fixture, the program starts a cluster of its own with the same script and stops it at exit.
+class TPostgresEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    std::string EnvFile = VEXA_PG_ENV_FILE;
+    if (!fs::exists(EnvFile)) {
+      FOwnEnvFile = (fs::temp_directory_path() / ("zor-dal-pg-" + std::to_string(::getpid()) + ".env")).string();
+      std::string Cmd = Script() + " start " + FOwnEnvFile + " >/dev/null";
+      if (std::system(Cmd.c_str()) != 0) return;
+      EnvFile = FOwnEnvFile;
+    }
+    std::ifstream In(EnvFile);
+    for (std::string Line; std::getline(In, Line);) {
+      if (Line.rfind("export ", 0) != 0) continue;
+      Line = Line.substr(7);
+      size_t Eq = Line.find('=');
+      if (Eq == std::string::npos) continue;
+      std::string Value = Line.substr(Eq + 1);
+      if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'') Value = Value.substr(1, Value.size() - 2);
+      ::setenv(Line.substr(0, Eq).c_str(), Value.c_str(), 1);
+    }
+    Available() = std::getenv("PGPORT") != nullptr;
+  }
+  void TearDown() override {
+    if (!FOwnEnvFile.empty()) std::system((Script() + " stop " + FOwnEnvFile + " >/dev/null").c_str());
+  }
+  static bool& Available() {
+    static bool Value = false;
+    return Value;
+  }
+
+private:
+  static std::string Script() { return (fs::path(VEXA_TEST_DATA_DIR) / "../../../tools/pg-test-cluster.sh").string(); }
+  std::string FOwnEnvFile;
+};
+
+[[maybe_unused]] const auto* const PostgresEnvironment = ::testing::AddGlobalTestEnvironment(new TPostgresEnvironment);
+
+// One server with a fresh practice database, reached through the in-process channel.
+class TBackend {
+public:
+  explicit TBackend(const std::string& Kind) {
+    std::string Tag = std::to_string(::getpid()) + "_" + std::to_string(++Counter());
+    if (Kind == "sqlite") {
+      FFile = (fs::temp_directory_path() / ("zor-dal-" + Tag + ".db")).string();
+      FDb = Db::TDatabase::Open("sqlite:" + FFile);
+    } else {
+      FPgName = "zor_dal_" + Tag;
+      {
+        auto Admin = Db::TDatabase::Open("postgresql://", 1);
+        auto L = Admin->Acquire();
+        L->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+        L->ExecuteDirect("CREATE DATABASE " + FPgName);
+      }
+      FDb = Db::TDatabase::Open("postgresql:///" + FPgName);
+    }
+    {
+      auto L = FDb->Acquire();
+      auto Dialect = FDb->Kind() == Db::TBackendKind::bkSQLite ? ZorServer::Schema::TSchemaDialect::sdSQLite
+                                                                : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
+      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+    }
+    FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb);
+    FConnection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
+        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
+    FConnection->SetSessionID(FServer->SessionList().Open(1, "tester", 0));
+    LegacyDataSvcClient().SetServiceConnection(FConnection.get());
+    uLegacyQueryInterface::InitializeUnit();
+    FMain = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
+    DefaultConnection() = FMain.get();
+  }
+  ~TBackend() {
+    DefaultConnection() = nullptr;
+    uLegacyQueryInterface::FinalizeUnit();
+    LegacyDataSvcClient().SetService(nullptr);
+    FConnection.reset();
+    FServer.reset();
+    FDb.reset();
+    if (!FFile.empty()) {
+      fs::remove(FFile);
+      fs::remove(FFile + "-wal");
+      fs::remove(FFile + "-shm");
+    }
+    if (!FPgName.empty()) {
+      try {
+        auto Admin = Db::TDatabase::Open("postgresql://", 1);
+        Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+      } catch (...) {
+      }
+    }
+  }
+  TVEXAAbstractConnection& Main() { return *FMain; }
+
+private:
+  static int& Counter() {
+    static int N = 0;
+    return N;
+  }
+  std::string FFile, FPgName;
+  std::shared_ptr<Db::TDatabase> FDb;
+  std::unique_ptr<ZorServer::AppServer::TAppServer> FServer;
+  std::unique_ptr<VEXA::RemoteService::TServiceConnection> FConnection;
+  std::unique_ptr<TVEXAAbstractConnection> FMain;
+};
+
+class QueryLayerBackendTest : public ::testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override {
+    if (GetParam() == "postgresql") {
+      ASSERT_TRUE(TPostgresEnvironment::Available()) << "the PostgreSQL test cluster did not start";
+    }
+    B = std::make_unique<TBackend>(GetParam());
+  }
+  void TearDown() override { B.reset(); }
+
+  void Exec(const std::string& Sql, const std::vector<std::pair<std::string, TValue>>& Params = {}) {
+    TVEXAAbstractQuery Q("qryExec");
+    Q.SetSQLText(Sql);
+    for (const auto& [Name, Value] : Params) Q.ParamByName(Name)->SetValue(Value);
+    Q.ExecSQL();
+  }
+  int Count(const std::string& Sql) {
+    TVEXAAbstractQuery Q("qryCount");
+    Q.SetSQLText(Sql);
+    Q.Open();
+    return Q.Fields(0)->AsInteger();
+  }
+  // "ID:amount" of every row of a ledger table, in key order.
+  std::string Rows(const std::string& Sql) {
+    TVEXAAbstractQuery Q("qryRows");
+    Q.SetSQLText(Sql);
+    Q.Open();
+    std::string Out;
+    for (; !Q.Eof(); Q.Next()) {
+      if (!Out.empty()) Out += ' ';
+      Out += Q.Fields(0)->AsString() + ":" + Q.Fields(1)->AsCurrency().ToString();
+    }
+    return Out;
+  }
+
+  std::unique_ptr<TBackend> B;
+};
+
+const double Mar7 = VEXA::ServiceValue::EncodeDateTime(2024, 3, 7);
+
+}  // namespace
+
+TEST_P(QueryLayerBackendTest, TypedValuesRoundTrip) {
+  Exec("INSERT INTO Patients (PatientID, FirstName, LastName, BirthDate, ChartNumber, Deceased) "
+       "VALUES (:PatientID, :FirstName, :LastName, :BirthDate, :ChartNumber, :Deceased)",
+       {{"PatientID", TValue(7)},
+        {"FirstName", TValue("Zoë")},
+        {"LastName", TValue("O'Neil")},
+        {"BirthDate", TValue::DateTime(Mar7)},
+        {"ChartNumber", TValue("00123")},
+        {"Deceased", TValue("F")}});
+  Exec("INSERT INTO Appt (AppointmentID, PatientID, AppointmentComments, StartTime) VALUES (:ID, :P, :C, :S)",
+       {{"ID", TValue(1)}, {"P", TValue(7)}, {"C", TValue("line 1\r\nline 2")},
+        {"S", TValue::DateTime(Mar7 + 0.375)}});
+  Exec("INSERT INTO PATCARDS (PatientID, PatCardFront) VALUES (:ID, :Front)",
+       {{"ID", TValue(7)}, {"Front", TValue::Bytes(std::string("\x00\xff\x10png", 6))}});
+  Exec("INSERT INTO Trans (TransactionID, PatientID, TransactionAmount, TransactionDate) VALUES (1, 7, 125.10, '03/07/2024')");
+
+  TVEXAAbstractQuery Q("qryPatient");
+  Q.SQL().Add("SELECT Patients.PatientID, FirstName, LastName, BirthDate, ChartNumber, Deceased, ");
+  Q.SQL().Add("  Appt.AppointmentComments, Appt.StartTime, PATCARDS.PatCardFront, Trans.TransactionAmount");
+  Q.SQL().Add("FROM Patients");
+  Q.SQL().Add("INNER JOIN Appt ON Appt.PatientID = Patients.PatientID");
+  Q.SQL().Add("INNER JOIN PATCARDS ON PATCARDS.PatientID = Patients.PatientID");
+  Q.SQL().Add("INNER JOIN Trans ON Trans.PatientID = Patients.PatientID");
+  Q.SQL().Add("WHERE Patients.PatientID = :PatientID AND Trans.TransactionDate = '03/07/2024'");
+  Q.ParamByName("PatientID")->SetAsInteger(7);
+  Q.Open();
+  ASSERT_EQ(Q.RecordCount(), 1);
+  EXPECT_EQ(Q.FieldByName("patientid")->AsInteger(), 7);
+  EXPECT_EQ(Q.FieldByName("FirstName")->AsString(), "Zoë");
+  EXPECT_EQ(Q.FieldByName("LASTNAME")->AsString(), "O'Neil");
+  EXPECT_DOUBLE_EQ(Q.FieldByName("BirthDate")->AsDateTime(), Mar7);
+  EXPECT_EQ(Q.FieldByName("ChartNumber")->AsString(), "00123");
+  EXPECT_FALSE(Q.FieldByName("Deceased")->AsBoolean());
+  EXPECT_EQ(Q.FieldByName("AppointmentComments")->AsString(), "line 1\r\nline 2");
+  EXPECT_DOUBLE_EQ(Q.FieldByName("StartTime")->AsDateTime(), Mar7 + 0.375);
+  EXPECT_EQ(Q.FieldByName("PatCardFront")->AsBytes(), std::string("\x00\xff\x10png", 6));
+  EXPECT_EQ(Q.FieldByName("TransactionAmount")->AsCurrency(), System::Currency::FromRaw(1251000));
+
+  // A date parameter selects the same row as the date literal.
+  TVEXAAbstractQuery D("qryDate");
+  D.SetSQLText("SELECT TransactionID FROM Trans WHERE TransactionDate >= :FromDate AND TransactionDate < :ToDate");
+  D.ParamByName("FromDate")->SetAsDate(Mar7);
+  D.ParamByName("ToDate")->SetAsDate(Mar7 + 1);
+  D.Open();
+  EXPECT_EQ(D.RecordCount(), 1);
+}
+
+TEST_P(QueryLayerBackendTest, QuestionMarkStatementUpdatesTheRow) {
+  Exec("INSERT INTO PatClaim (PatientClaimID, ClaimStatus, InsuranceOrderID) VALUES (5, 'S', 1)");
+  TVEXAAbstractQuery Q("qry");
+  TParams P;
+  P.CreateParam("Status")->SetAsString("R");
+  P.CreateParam("ID")->SetAsInteger(5);
+  Q.PSExecuteStatement("UPDATE PatClaim SET ClaimStatus = ? WHERE PatientClaimID = ?", P);
+  TVEXAAbstractQuery R("qryClaim");
+  R.SetSQLText("SELECT ClaimStatus FROM PatClaim WHERE PatientClaimID = 5");
+  R.Open();
+  EXPECT_EQ(R.FieldByName("ClaimStatus")->AsString(), "R");
+}
+
+TEST_P(QueryLayerBackendTest, BatchIsAllOrNothing) {
+  TVEXAAbstractConnection& Conn = B->Main();
+  Conn.StartTransaction();
+  for (int Id : {1, 2, 3})
+    Exec("INSERT INTO Trans (TransactionID, TransactionAmount) VALUES (:ID, :Amount)",
+         {{"ID", TValue(Id)}, {"Amount", TValue(Id * 10.0)}});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans"), 0) << "reads do not see the pending batch";
+  Conn.Commit();
+  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"), "1:10 2:20 3:30");
+
+  Conn.StartTransaction();
+  Exec("DELETE FROM Trans WHERE TransactionID = 1");
+  Exec("DELETE FROM Trans WHERE TransactionID = 2");
+  Conn.Rollback();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans"), 3);
+
+  // The third statement fails: nothing of the batch stays, and the batch stays on the client.
+  Conn.StartTransaction();
+  Exec("DELETE FROM Trans WHERE TransactionID = 1");
+  Exec("UPDATE Trans SET TransactionAmount = 99 WHERE TransactionID = 2");
+  Exec("INSERT INTO NoSuchTable (X) VALUES (1)");
+  EXPECT_THROW(Conn.Commit(), SysUtils::Exception);
+  EXPECT_TRUE(Conn.InTransaction());
+  EXPECT_EQ(LegacyDataSvcClient().Pending().Count(), 3);
+  Conn.Rollback();
+  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"), "1:10 2:20 3:30");
+}
+
+TEST_P(QueryLayerBackendTest, CachedQueryChangesReachTheTable) {
+  for (int Id : {1, 2, 3})
+    Exec("INSERT INTO SubTPaid (SubTransactionID, PatientOwes, InsuranceOwes, InsuranceOrderID) VALUES (:ID, 0, 0, 0)",
+         {{"ID", TValue(Id)}});
+  TVEXACachedQuery C("qrySubTPaid");
+  C.SetSQLText("SELECT * FROM SubTPaid WHERE SubTransactionID >= :FromID ORDER BY SubTransactionID");
+  C.ParamByName("FromID")->SetAsInteger(1);
+  C.Open();
+  ASSERT_EQ(C.RecordCount(), 3);
+  EXPECT_EQ(C.KeyFields(), C.Fields(0)->FieldName());
+  C.Locate("SubTransactionID", TValue(2));
+  C.Edit();
+  C.FieldByName("InsuranceOwes")->SetAsCurrency(System::Currency::FromRaw(455000));
+  C.FieldByName("InsuranceOrderID")->SetAsInteger(1);
+  C.FieldByName("AgingDate")->SetAsDateTime(Mar7);
+  C.Post();
+  C.Locate("SubTransactionID", TValue(3));
+  C.Delete();
+  C.Append();
+  C.FieldByName("SubTransactionID")->SetAsInteger(4);
+  C.FieldByName("PatientOwes")->SetAsCurrency(System::Currency::FromRaw(12345));
+  C.Post();
+  EXPECT_EQ(C.ApplyUpdates(0), 0);
+  EXPECT_EQ(C.ChangeCount(), 0);
+
+  EXPECT_EQ(Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY SubTransactionID"),
+            "1:0 2:45.5 4:0");
+  EXPECT_EQ(Rows("SELECT SubTransactionID, PatientOwes FROM SubTPaid WHERE SubTransactionID = 4"), "4:1.2345");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SubTPaid WHERE AgingDate = '03/07/2024'"), 1);
+}
+
+// A ledger update as the transaction update does it: the run starts the transaction, changes
+// Trans, SubTrans, TranPaid and SubTPaid through cached queries, and is rolled back.
+TEST_P(QueryLayerBackendTest, LedgerChangesInOneTransactionRollBackCompletely) {
+  Exec("INSERT INTO Trans (TransactionID, TransactionType, PatientID, TransactionAmount, TransactionDate, PostStatus) "
+       "VALUES (10, 'V', 7, 150, '03/07/2024', 'P')");
+  Exec("INSERT INTO SubTrans (SubTransactionID, TransactionID, TransactionType, SubTransactionAmount, "
+       "SubTransactionDate) VALUES (100, 10, 'V', 150, '03/07/2024')");
+  Exec("INSERT INTO TranPaid (TransactionID, PatientOwes, InsuranceOwes, EmployerOwes) VALUES (10, 150, 0, 0)");
+  const std::string Before = Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
+                             Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
+                             Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
+                             Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
+
+  TVEXAAbstractConnection& Conn = B->Main();
+  bool OwnTransaction = !Conn.InTransaction();
+  ASSERT_TRUE(OwnTransaction);
+  Conn.StartTransaction();
+
+  TVEXACachedQuery Trans("qryTrans"), SubTrans("qrySubTrans"), TranPaid("qryTranPaid"), SubTPaid("qrySubTPaid");
+  Trans.SetSQLText("SELECT TransactionID, TransactionType, TransactionDate, LinkedTransactionID, DetailID, "
+                   "TransactionAmount, PatientID, DoctorID, LocationID, PostStatus, UserID FROM Trans\r\n"
+                   "WHERE TransactionID = :TransactionID");
+  Trans.ParamByName("TransactionID")->SetAsInteger(10);
+  Trans.Open();
+  ASSERT_EQ(Trans.RecordCount(), 1);
+  SubTrans.SetSQLText("SELECT * FROM SubTrans\r\nWHERE TransactionID = :TransactionID");
+  SubTrans.ParamByName("TransactionID")->SetAsInteger(10);
+  SubTrans.SetKeyFields("SubTransactionID");
+  SubTrans.Open();
+  ASSERT_EQ(SubTrans.RecordCount(), 1);
+  TranPaid.SetSQLText("SELECT * FROM TranPaid\r\nWHERE TransactionID = :TransactionID");
+  TranPaid.ParamByName("TransactionID")->SetAsInteger(10);
+  TranPaid.Open();
+  SubTPaid.SetSQLText("SELECT * FROM SubTPaid\r\nWHERE SubTransactionID = :SubTransactionID");
+  SubTPaid.ParamByName("SubTransactionID")->SetAsInteger(100);
+  SubTPaid.Open();
+  EXPECT_TRUE(SubTPaid.IsEmpty());
+
+  // The claim line moves the balance to insurance; a new claim transaction carries it.
+  SubTPaid.Append();
+  SubTPaid.FieldByName("SubTransactionID")->SetAsInteger(100);
+  SubTPaid.FieldByName("InsuranceOrderID")->SetAsInteger(1);
+  SubTPaid.FieldByName("InsuranceOwes")->SetAsCurrency(System::Currency(150));
+  SubTPaid.FieldByName("PatientOwes")->SetAsCurrency(System::Currency());
+  SubTPaid.Post();
+  SubTPaid.ApplyUpdates(0);
+  TranPaid.Edit();
+  TranPaid.FieldByName("PatientOwes")->SetAsCurrency(System::Currency());
+  TranPaid.FieldByName("InsuranceOwes")->SetAsCurrency(System::Currency(150));
+  TranPaid.Post();
+  TranPaid.ApplyUpdates(0);
+  Trans.Append();
+  Trans.FieldByName("TransactionID")->SetAsInteger(11);
+  Trans.FieldByName("TransactionType")->SetAsString("I");
+  Trans.FieldByName("LinkedTransactionID")->SetAsInteger(10);
+  Trans.FieldByName("TransactionAmount")->SetAsCurrency(System::Currency(-150));
+  Trans.FieldByName("TransactionDate")->SetAsDateTime(Mar7);
+  Trans.Post();
+  Trans.First();
+  Trans.Edit();
+  Trans.FieldByName("PostStatus")->SetAsString("N");
+  Trans.Post();
+  Trans.ApplyUpdates(0);
+  SubTrans.Append();
+  SubTrans.FieldByName("SubTransactionID")->SetAsInteger(101);
+  SubTrans.FieldByName("TransactionID")->SetAsInteger(11);
+  SubTrans.FieldByName("TransactionType")->SetAsString("I");
+  SubTrans.FieldByName("LinkedSubTransactionID")->SetAsInteger(100);
+  SubTrans.FieldByName("SubTransactionAmount")->SetAsCurrency(System::Currency(-150));
+  SubTrans.Post();
+  SubTrans.ApplyUpdates(0);
+
+  EXPECT_EQ(LegacyDataSvcClient().Pending().Count(), 5);
+  // Something fails later in the run: the run rolls back what it started.
+  Conn.Rollback();
+
+  const std::string After = Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
+                            Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
+                            Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
+                            Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans WHERE PostStatus = 'N'"), 0);
+
+  // The same run committed leaves exactly its changes.
+  Conn.StartTransaction();
+  SubTPaid.Close();
+  SubTPaid.Open();
+  SubTPaid.Append();
+  SubTPaid.FieldByName("SubTransactionID")->SetAsInteger(100);
+  SubTPaid.FieldByName("InsuranceOwes")->SetAsCurrency(System::Currency(150));
+  SubTPaid.ApplyUpdates(0);
+  Trans.Refresh();
+  Trans.Edit();
+  Trans.FieldByName("PostStatus")->SetAsString("N");
+  Trans.ApplyUpdates(0);
+  Conn.Commit();
+  EXPECT_EQ(Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1"), "100:150");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans WHERE PostStatus = 'N'"), 1);
+}
+
+TEST_P(QueryLayerBackendTest, ServerErrorsReachTheCaller) {
+  TVEXAAbstractQuery Q("qry");
+  Q.SetSQLText("SELECT * FROM NoSuchTable");
+  EXPECT_THROW(Q.Open(), SysUtils::Exception);
+  EXPECT_FALSE(Q.Active());
+  Classes::TStringList Names;
+  B->Main().GetFieldNames("TranPaid", Names);
+  ASSERT_EQ(Names.Count(), 4);
+  EXPECT_TRUE(SysUtils::SameText(Names[0], "TransactionID"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueryLayerBackendTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& Info) { return Info.param; });
+
+#endif  // VEXA_PG_ENV_FILE
