@@ -23,8 +23,16 @@ std::string RemoveAll(const std::string& Text, char C) {
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
+// A number field of the text: digits only. A sign or anything else raises the integer-conversion
+// error, so a field never turns negative.
+int ReadNumber(const std::string& Field) {
+  for (char C : Field)
+    if (!IsDigit(C)) throw SysUtils::EConvertError("'" + Field + "' is not a valid integer value");
+  return SysUtils::StrToInt(Field);
+}
+
 uint16_t ReadField(const std::string& Text, size_t Pos, size_t Len) {
-  return static_cast<uint16_t>(SysUtils::StrToInt(Text.substr(Pos, Len)));
+  return static_cast<uint16_t>(ReadNumber(Text.substr(Pos, Len)));
 }
 
 [[noreturn]] void UnknownFormat(const std::string& Text) {
@@ -167,7 +175,7 @@ void TVEXAISO8601Time::SetAsISO8601(const std::string& ISO8601) {
       FUTCOffset = Offsets::SystemDefault;
     } else {
       std::string OffsetText = S.substr(Sign + 1);
-      int N = SysUtils::StrToInt(OffsetText);
+      int N = ReadNumber(OffsetText);
       // "+05" is five hours; "+0500" and "-0330" carry minutes, which are dropped.
       int Hours = OffsetText.size() <= 2 ? N : N / 100;
       FUTCOffset = Negative ? -Hours : Hours;

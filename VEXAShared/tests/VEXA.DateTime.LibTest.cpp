@@ -94,7 +94,9 @@ TEST(ISO8601Date, ReadingErrors) {
   const TCase Cases[] = {{"2021-3", "Unknown date format: 2021-3"},
                          {"", "Unknown date format: "},
                          {"202103071", "Unknown date format: 202103071"},
-                         {"2021-0a-07", "'0a' is not a valid integer value"}};
+                         {"2021-0a-07", "'0a' is not a valid integer value"},
+                         // Fields are digits: a sign never makes a negative field.
+                         {"+123", "'+123' is not a valid integer value"}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     TVEXAISO8601Date D;
@@ -203,7 +205,9 @@ TEST(ISO8601Time, ReadingErrors) {
                          {"Z", "Unknown date format: Z"},
                          {"13:05+ab", "'ab' is not a valid integer value"},
                          {"13:05+", "'' is not a valid integer value"},
-                         {"1a:05", "'1a' is not a valid integer value"}};
+                         {"1a:05", "'1a' is not a valid integer value"},
+                         {"-1+3", "'-1' is not a valid integer value"},
+                         {"12--5", "'-5' is not a valid integer value"}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     TVEXAISO8601Time T;
