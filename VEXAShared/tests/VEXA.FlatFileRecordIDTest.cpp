@@ -1,0 +1,268 @@
+#include "VEXAShared/VEXA.FlatFile.h"
+#include "VEXAShared/VEXA.FlatFile.Scrubber.h"
+
+#include "VEXAShared/RTL/Classes.h"
+#include "VEXAShared/RTL/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace VEXA::FlatFile;
+
+namespace {
+
+template <class Fn>
+std::string MessageOf(Fn&& F) {
+  try {
+    F();
+  } catch (const SysUtils::Exception& E) {
+    return E.Message();
+  }
+  return "";
+}
+
+struct TLog : IVEXAFlatFileCallback {
+  std::vector<std::string> Infos, Warnings;
+  void LogInfo(const std::string& Msg) override { Infos.push_back(Msg); }
+  void LogWarning(const std::string& Msg) override { Warnings.push_back(Msg); }
+};
+
+constexpr TClaimFieldDef kTwoFields[] = {Fld(2, "Value", 0, 10), Fld(3, "Other", 0, 10)};
+
+class TRecAB : public TVEXAFlatFileRecordWithID {
+  VEXA_RECORD_WITH_ID(TRecAB, TVEXAFlatFileRecordWithID, "AB")
+protected:
+  void DefineFields() override { DefineFieldTable(kTwoFields); }
+};
+
+class TRecABC : public TVEXAFlatFileRecordWithID {
+  VEXA_RECORD_WITH_ID(TRecABC, TVEXAFlatFileRecordWithID, "ABC")
+protected:
+  void DefineFields() override { DefineFieldTable(kTwoFields); }
+};
+
+// Declares its fields one by one, as a format without a table would.
+class TRecST : public TVEXAFlatFileRecordWithID {
+  VEXA_RECORD_WITH_ID(TRecST, TVEXAFlatFileRecordWithID, "ST")
+public:
+  TClaimField* Value = nullptr;
+
+protected:
+  void DefineFields() override {
+    Value = AddNewField(2, "Value", 0, 10);
+    AddNewField(3, "Other", 0, 10);
+  }
+};
+
+class TIDFile : public TVEXAFlatFileWithRecordIDs {
+public:
+  const char* ClassName() const override { return "TIDFile"; }
+  bool IsDataThisFormat(const TFlatFileLines&) const override { return false; }
+
+protected:
+  void AddClassesToList(TVEXAFlatFileRecordWithIDClassList& List) override {
+    List.push_back(TRecAB::Class());
+    List.push_back(TRecST::Class());
+    List.push_back(TRecABC::Class());
+  }
+};
+
+class TPlainFile : public TVEXAFlatFile {
+public:
+  using TVEXAFlatFile::Parse;
+  void Parse(TFlatFileLines&, IVEXAFlatFileCallback*) override {}
+  bool IsDataThisFormat(const TFlatFileLines&) const override { return false; }
+};
+
+}  // namespace
+
+TEST(FlatFileRecordIDs, ConstructionSettings) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  EXPECT_EQ(File->Delimiter(), '|');
+  EXPECT_EQ(File->Terminator(), '\0');
+  EXPECT_TRUE(File->AddCarriageReturn);
+  EXPECT_EQ(File->FindRecordClass("ABC"), TRecABC::Class());
+  EXPECT_EQ(File->FindRecordClass("abc"), nullptr);
+  EXPECT_EQ(File->FindRecordClass("A"), nullptr);
+}
+
+TEST(FlatFileRecordIDs, IdentifiersMatchWholeElementsLongestFirst) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  TLog Log;
+  File->ReadFromString("ABC|1\r\nAB|2\r\nSTC|x\r\nST|9\r\n\r\nZZ|1\r\nST\r\n|lead", &Log);
+  ASSERT_EQ(File->RecordCount(), 4);
+  EXPECT_STREQ(File->Record(0)->ClassName(), "TRecABC");
+  EXPECT_STREQ(File->Record(1)->ClassName(), "TRecAB");
+  EXPECT_STREQ(File->Record(2)->ClassName(), "TRecST");
+  EXPECT_STREQ(File->Record(3)->ClassName(), "TRecST");
+  EXPECT_EQ(File->Record(0)->OrigLineNumber, 1);
+  EXPECT_EQ(File->Record(1)->OrigLineNumber, 2);
+  EXPECT_EQ(File->Record(2)->OrigLineNumber, 4);
+  EXPECT_EQ(File->Record(3)->OrigLineNumber, 7);
+  EXPECT_EQ(File->Record(1)->ClaimRecordName(), "AB");
+  EXPECT_EQ(File->Record(1)->Field(1)->GetAsString(), "2");
+  EXPECT_EQ(static_cast<TRecST*>(File->Record(2))->Value->GetAsString(), "9");
+  EXPECT_EQ(Log.Warnings, (std::vector<std::string>{"Unhandled record type: STC", "Unhandled record type: ZZ"}));
+  EXPECT_TRUE(Log.Infos.empty());
+  EXPECT_EQ(File->AsString(), "ABC|1\r\nAB|2\r\nST|9\r\nST");
+
+  // Without a delimiter the identifier is a plain prefix.
+  File->SetDelimiter('\0');
+  Log.Warnings.clear();
+  File->ReadFromString("ABCxyz\nABxyz\nQQQ", &Log);
+  ASSERT_EQ(File->RecordCount(), 2);
+  EXPECT_STREQ(File->Record(0)->ClassName(), "TRecABC");
+  EXPECT_STREQ(File->Record(1)->ClassName(), "TRecAB");
+  EXPECT_EQ(Log.Warnings, (std::vector<std::string>{"Unhandled record type: QQ"}));
+
+  // No callback: unknown lines are skipped silently.
+  Classes::TStringList Lines;
+  Lines.Add("XX|1");
+  Lines.Add("AB|5");
+  File->SetDelimiter('|');
+  File->ReadFromStrings(Lines);
+  ASSERT_EQ(File->RecordCount(), 1);
+  EXPECT_EQ(File->Record(0)->Field(1)->GetAsString(), "5");
+}
+
+TEST(FlatFileRecordIDs, TableFieldsReadLikeFieldObjects) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  File->ReadFromString("AB|one|two\nST|one|two");
+  for (int R = 0; R < 2; ++R) {
+    SCOPED_TRACE(R);
+    TClaimRecord* Rec = File->Record(R);
+    ASSERT_EQ(Rec->FieldCount(), 3);
+    EXPECT_EQ(Rec->FieldValueView(0), std::string_view(R == 0 ? "AB" : "ST"));
+    EXPECT_EQ(Rec->FieldValueView(1), "one");
+    EXPECT_EQ(Rec->FieldValueView(2), "two");
+    TClaimField* ID = static_cast<TVEXAFlatFileRecordWithID*>(Rec)->RecordID();
+    EXPECT_EQ(ID->ClaimFieldName(), "Record ID");
+    EXPECT_EQ(ID->StartPos(), 2);
+    EXPECT_EQ(ID->EndPos(), 2);
+    EXPECT_EQ(Rec->LookupField("other")->GetAsString(), "two");
+    EXPECT_EQ(Rec->FieldList().size(), 3u);
+  }
+}
+
+TEST(FlatFileRecordIDs, GeneratedRecordsAreInitialisedBeforeDefaults) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  File->SetDelimiter('*');
+  File->SetTerminator('~');
+  TVEXAFlatFileWithRecordIDsGeneratorHelper Gen(File.get());
+  TRecAB* AB = Gen.AddRecord<TRecAB>();
+  EXPECT_EQ(AB->ClaimRecordData(), "AB~");
+  AB->Field(2)->SetAsString("X");
+  EXPECT_EQ(AB->ClaimRecordData(), "AB**X~");
+  TRecST* ST = Gen.AddRecord<TRecST>();
+  ST->Value->SetAsString("9");
+  EXPECT_EQ(File->AsString(), "AB**X~\r\nST*9~");
+  EXPECT_EQ(File->RecordCount(), 2);
+  EXPECT_EQ(AB->OrigLineNumber, 0);
+
+  std::unique_ptr<TRecABC> Direct(TRecABC::Create(File.get()));
+  EXPECT_EQ(Direct->ClaimRecordData(), "ABC~");
+
+  TPlainFile* NoFile = nullptr;
+  EXPECT_THROW(TVEXAFlatFileWithRecordIDsGeneratorHelper{NoFile}, SysUtils::EAssertionFailed);
+  auto Plain = TVEXAFlatFile::Create<TPlainFile>();
+  EXPECT_THROW(TRecAB::Create(Plain.get()), SysUtils::EInvalidCast);
+}
+
+TEST(FlatFileRecordIDs, ParseHelperCursorAndMessages) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  File->ReadFromString("AB|1\nABC|2\nAB|3\nST|4");
+  TVEXAFlatFileWithRecordIDsParseHelper H(File.get());
+  EXPECT_EQ(H.CurrRecIdx(), -2);
+  EXPECT_EQ(MessageOf([&] { H.NextRec(); }),
+            "ParseHelper has not been initialized.  Initialize method must be called after data is loaded in "
+            "target file.");
+  H.Initialize();
+  EXPECT_EQ(H.CurrRecIdx(), 0);
+  EXPECT_TRUE(H.IsCurrRecordType(TRecAB::Class()));
+  EXPECT_FALSE(H.IsCurrRecordType(TRecABC::Class()));
+  EXPECT_EQ(MessageOf([&] { H.CheckRecordType(TRecABC::Class()); }), "Expected: ABC.  Actual: AB.  Line No: 1.");
+  EXPECT_NE(H.CurrRecAs<TRecAB>(), nullptr);
+  H.SkipSingleRecordIfType(TRecAB::Class());
+  EXPECT_EQ(H.CurrRecIdx(), 1);
+  EXPECT_THROW(H.CurrRecAs<TRecAB>(), SysUtils::EInvalidCast);
+  H.SkipSingleRecordIfType(TRecAB::Class());  // not an AB: stays
+  EXPECT_EQ(H.CurrRecIdx(), 1);
+  const TVEXAFlatFileRecordWithIDClass ABs[] = {TRecAB::Class(), TRecABC::Class()};
+  H.SkipMultipleRecordsIfType(ABs);
+  EXPECT_TRUE(H.IsCurrRecordType(TRecST::Class()));
+  H.IfNotCurrNextUntil(TRecST::Class(), true);  // already there
+  EXPECT_EQ(H.CurrRecIdx(), 3);
+  H.NextRec();
+  EXPECT_TRUE(H.Eof());
+  EXPECT_EQ(H.CurrRecIdx(), 3);
+  EXPECT_EQ(MessageOf([&] { H.CheckRecordType(TRecAB::Class()); }),
+            "ClaimRecord is nil: unexpected end of file.  Expecting record: AB");
+  EXPECT_EQ(MessageOf([&] { H.NextUntil(ABs, true); }), "Could not find record types: AB, ABC");
+  EXPECT_NO_THROW(H.NextUntil(ABs, false));
+
+  H.Initialize();
+  H.NextUntil(TRecST::Class(), true);
+  EXPECT_EQ(H.CurrRecIdx(), 3);
+  H.Initialize();
+  H.NextRecCheckType(TRecABC::Class());
+  H.NextWhile(ABs);
+  EXPECT_EQ(H.CurrRecAs<TRecST>()->Value->GetAsString(), "4");
+  EXPECT_EQ(MessageOf([&] { H.NextRecCheckType(TRecST::Class()); }),
+            "ClaimRecord is nil: unexpected end of file.  Expecting record: ST");
+}
+
+namespace {
+
+using namespace VEXA::FlatFile::Scrubber;
+
+// Removes one character from the first data element of every record.
+class TRemoveCharScrubber : public TVEXAFlatFileScrubber {
+public:
+  using TVEXAFlatFileScrubber::TVEXAFlatFileScrubber;
+  std::string Removed;
+
+protected:
+  void DoDefineParams(TVEXAParamCollection& P) override {
+    P.Add("Char", "Character to remove", vptString, "-");
+    P.Add("Upper", "Upper-case the value", vptBoolean, "F");
+  }
+  void DoReadParamValues(TVEXAParamCollection& P) override {
+    Removed = P.ParamByName("char")->AsString();
+    Upper = P.ParamByName("Upper")->AsBoolean();
+  }
+  void DoScrubRecord(TClaimRecord* Rec) override {
+    std::string V = SysUtils::StringReplace(Rec->Field(1)->GetAsString(), Removed, "", SysUtils::rfReplaceAll);
+    Rec->Field(1)->SetAsString(Upper ? SysUtils::UpperCase(V) : V);
+  }
+
+private:
+  bool Upper = false;
+};
+
+}  // namespace
+
+TEST(FlatFileScrubber, VisitsEveryRecordWithItsParameters) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  File->ReadFromString("AB|a-b|x\nST|c-d-e\nABC|f");
+  auto S = TVEXAFlatFileScrubber::Create<TRemoveCharScrubber>(File.get());
+  ASSERT_EQ(S->Params().Count(), 2);
+  EXPECT_EQ(S->Params().Items(0)->Caption(), "Character to remove");
+  EXPECT_EQ(S->Params().Items(1)->ParamType(), vptBoolean);
+  EXPECT_EQ(S->Params().FindParam("nothing"), nullptr);
+  EXPECT_EQ(MessageOf([&] { S->Params().ParamByName("nothing"); }), "Parameter not found: nothing");
+  EXPECT_EQ(MessageOf([&] { S->Params().Add("CHAR", "again", vptString); }), "Duplicate parameter name: CHAR");
+  Classes::TStringList Values;
+  Values.Add("Upper=T");
+  Values.Add("Unknown=1");
+  S->Params().LoadValues(Values);
+  S->Scrub();
+  EXPECT_EQ(File->AsString(), "AB|AB|x\r\nST|CDE\r\nABC|F");
+  EXPECT_EQ(S->FlatFile(), File.get());
+  EXPECT_THROW(TVEXAFlatFileScrubber::Create<TRemoveCharScrubber>(nullptr), SysUtils::EAssertionFailed);
+
+  TVEXAParam P("N", "Number", vptInteger, "12");
+  EXPECT_EQ(P.AsInteger(), 12);
+  P.SetAsString("x");
+  EXPECT_THROW(P.AsInteger(), SysUtils::EConvertError);
+  P.Reset();
+  EXPECT_EQ(P.AsString(), "12");
+}
