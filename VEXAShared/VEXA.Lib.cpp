@@ -3,6 +3,7 @@
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/RTL/Variants.h"
 #include "VEXAShared/VEXA.Lib.Resources.h"
 
 #include <fmt/format.h>
@@ -13,8 +14,15 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace VEXA::Lib {
 
@@ -256,6 +264,74 @@ std::string Utf8ToUtf16Le(std::string_view S) {
 std::string ReadAllFromStart(Classes::TStream& Stream) {
   Stream.Seek(0, Classes::soBeginning);
   return Stream.ReadRest();
+}
+
+// ---- Operating-system questions the runtime layer does not answer yet ----------------------------
+
+// Modification time of the entry itself (not of a symbolic link's target): seconds since 1970, -1
+// when it does not exist.
+int64_t LinkAge(const std::string& Path) {
+  struct stat St {};
+  if (::lstat(Path.c_str(), &St) != 0) return -1;
+  return static_cast<int64_t>(St.st_mtime);
+}
+
+// Another process holds an advisory lock on the open file: the nearest thing Linux has to a file
+// opened without sharing.
+bool IsLockedByOthers(Platform::THandle Handle) {
+  if (::flock(Handle, LOCK_EX | LOCK_NB) != 0) return true;
+  ::flock(Handle, LOCK_UN);
+  return false;
+}
+
+// Free (for the caller) and total bytes of the file system holding Path; -1 when unknown.
+int64_t FileSystemBytes(const std::string& Path, bool Free) {
+  struct statvfs Vfs {};
+  if (::statvfs(Path.c_str(), &Vfs) != 0) return -1;
+  const auto Blocks = Free ? Vfs.f_bavail : Vfs.f_blocks;
+  return static_cast<int64_t>(Blocks) * static_cast<int64_t>(Vfs.f_frsize);
+}
+
+// The path of a drive number: 0 the current directory, 3 ("C") the root; "" for a missing drive.
+std::string DrivePath(int Drive) {
+  if (Drive == 0) return Platform::CurrentDirectory();
+  if (Drive == 3) return "/";
+  return std::string();
+}
+
+TDateTime UnixToLocalDateTime(int64_t Seconds) {
+  const Platform::TSystemTime T = Platform::LocalTimeOf(Seconds);
+  return DateUtils::EncodeDateTime(T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second, T.MilliSecond);
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::vector<std::string> Args;
+  const Platform::THandle H = Platform::FileOpen("/proc/self/cmdline", Platform::faRead);
+  if (H == Platform::InvalidHandle) return Args;
+  std::string All;
+  char Buf[4096];
+  for (int64_t N; (N = Platform::FileRead(H, Buf, sizeof Buf)) > 0;) All.append(Buf, static_cast<size_t>(N));
+  Platform::FileClose(H);
+  size_t Start = 0;
+  while (Start < All.size()) {
+    size_t End = All.find('\0', Start);
+    if (End == std::string::npos) End = All.size();
+    Args.push_back(All.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  if (!Args.empty()) Args.erase(Args.begin());  // the program itself
+  return Args;
+}
+
+std::optional<std::vector<std::string>>& CommandLineOverride() {
+  static std::optional<std::vector<std::string>> Args;
+  return Args;
+}
+
+// Windows masks: "*" and "?" only, letters in any case, and "*.*" for every name.
+bool MatchesFileMask(const std::string& Name, const std::string& Mask) {
+  if (Mask.empty() || Mask == "*.*") return true;
+  return WildcardMatch(Name, Mask, false, false);
 }
 
 // Milliseconds of the time of day, so that times computed in different ways compare exactly.
@@ -830,6 +906,243 @@ bool VEXALib::Retry(int MaxTries, int MSBetweenRetries, const TVEXARetryFunc& Fu
 bool VEXALib::Retry(int MaxTries, int MSBetweenRetries, const TVEXARetryFuncNoArg& Func) {
   SysUtils::Assert(static_cast<bool>(Func), "Func must be defined", kUnit);
   return Retry(MaxTries, MSBetweenRetries, [&Func](int32_t) { return Func(); });
+}
+
+// ---- Files and folders --------------------------------------------------------------------------
+
+int VEXALib::VarToInt(const Variants::Variant& SomeVar) { return SomeVar.IsClear() ? 0 : SomeVar.AsInteger(); }
+
+TDateTime VEXALib::FileDateTime(const std::string& Filename, bool FollowLink) {
+  const int64_t Seconds = FollowLink ? Platform::FileAge(Filename) : LinkAge(Filename);
+  if (Seconds < 0) return 0;
+  return UnixToLocalDateTime(Seconds);
+}
+
+TDateTime VEXALib::SystemUpTime() {
+  const double Seconds = Platform::SystemUptimeSeconds();
+  if (!(Seconds > 0)) throw SysUtils::Exception("VEXALib.SystemUpTime: QueryPerformance calls failed.");
+  return std::floor(Seconds) / DateUtils::SecsPerDay;
+}
+
+void VEXALib::CopyFile(const std::string& FromFile, const std::string& ToFile, bool KeepOrigFileDate) {
+  {
+    Classes::TFileStream Source(FromFile, Classes::fmOpenRead | Classes::fmShareDenyWrite);
+    Classes::TFileStream Target(ToFile, Classes::fmCreate);
+    if (Source.Size() > 0) Target.CopyFrom(Source, 0);
+  }
+  if (KeepOrigFileDate) {
+    const int64_t Age = Platform::FileAge(FromFile);
+    if (Age >= 0) Platform::SetFileAge(ToFile, Age);
+  }
+}
+
+void VEXALib::CopyFiles(const std::string& FileMask, const std::string& SrcDir, const std::string& DestDir) {
+  Classes::TStringList Names;
+  FilesInDirectory(&Names, SrcDir, FileMask, true);
+  const std::string Src = SysUtils::IncludeTrailingPathDelimiter(SrcDir);
+  const std::string Dest = SysUtils::IncludeTrailingPathDelimiter(DestDir);
+  for (const auto& Name : Names) CopyFile(Src + Name, Dest + Name, true);
+}
+
+void VEXALib::FilesInDirectory(Classes::TStringList* FileList, const std::string& Directory,
+                               const std::string& SearchSpec, bool FileNamesOnly) {
+  FilesInDirectory(FileList, Directory, std::vector<std::string>{SearchSpec}, FileNamesOnly);
+}
+
+void VEXALib::FilesInDirectory(Classes::TStringList* FileList, const std::string& Directory,
+                               const std::vector<std::string>& SearchSpecs, bool FileNamesOnly) {
+  SysUtils::Assert(FileList != nullptr, "FileList must be assigned", kUnit);
+  SysUtils::Assert(!Directory.empty(), "Directory must be specified", kUnit);
+  FileList->Clear();
+  const std::string Dir = SysUtils::IncludeTrailingPathDelimiter(Directory);
+  const std::vector<std::string> Entries = Platform::ListDirectory(Dir);
+  // Bare names already listed: a file matching two masks is listed once, also when the list holds
+  // full paths.
+  std::vector<std::string> Listed;
+  for (const auto& Spec : SearchSpecs) {
+    for (const auto& Name : Entries) {
+      if (!MatchesFileMask(Name, Spec) || Platform::DirectoryExists(Dir + Name)) continue;
+      if (std::find(Listed.begin(), Listed.end(), Name) != Listed.end()) continue;
+      Listed.push_back(Name);
+      FileList->Add(FileNamesOnly ? Name : Dir + Name);
+    }
+  }
+  FileList->Sort();
+}
+
+void VEXALib::FilesInDirectory(const TVEXAFilesInDirectoryProc& Proc, const std::string& Directory,
+                               const std::string& SearchSpec, bool FileNamesOnly) {
+  FilesInDirectory(Proc, Directory, std::vector<std::string>{SearchSpec}, FileNamesOnly);
+}
+
+void VEXALib::FilesInDirectory(const TVEXAFilesInDirectoryProc& Proc, const std::string& Directory,
+                               const std::vector<std::string>& SearchSpecs, bool FileNamesOnly) {
+  SysUtils::Assert(static_cast<bool>(Proc), "Proc must be defined", kUnit);
+  Classes::TStringList Files;
+  FilesInDirectory(&Files, Directory, SearchSpecs, FileNamesOnly);
+  for (const auto& File : Files) Proc(File);
+}
+
+int64_t VEXALib::FileSize(const std::string& FileName) { return Platform::FileSize(FileName); }
+
+bool VEXALib::IsFileInUse(const std::string& FileName) {
+  if (!Platform::FileExists(FileName)) return false;
+  const Platform::THandle Handle = Platform::FileOpen(FileName, Platform::faReadWrite);
+  if (Handle == Platform::InvalidHandle) return true;
+  const bool Locked = IsLockedByOthers(Handle);
+  Platform::FileClose(Handle);
+  return Locked;
+}
+
+bool VEXALib::DeleteFileIfExist(const std::string& Filename) {
+  if (Filename.empty() || !Platform::FileExists(Filename)) return false;
+  return Platform::DeleteFile(Filename);
+}
+
+bool VEXALib::DeleteFileIfExist(const Classes::TStringList& FileList) {
+  return DeleteFileIfExist(FileList.Items());
+}
+
+bool VEXALib::DeleteFileIfExist(const std::vector<std::string>& FileList) {
+  bool All = true;
+  for (const auto& File : FileList) All = DeleteFileIfExist(File) && All;
+  return All;
+}
+
+void VEXALib::DeleteFiles(const Classes::TStringList& FileList) {
+  for (const auto& File : FileList) Platform::DeleteFile(File);
+}
+
+bool VEXALib::DeleteDir(const std::string& DirName) {
+  if (DirName.empty()) throw SysUtils::Exception("DirName cannot be blank");
+  // remove_all does not follow symbolic links: a link inside the folder is removed, not its target.
+  std::error_code Ec;
+  std::filesystem::remove_all(DirName, Ec);
+  return !Platform::DirectoryExists(DirName);
+}
+
+void VEXALib::RaiseIfFileNotExist(const std::string& FileName) {
+  if (!Platform::FileExists(FileName)) throw SysUtils::EFileNotFound("File does not exist: " + FileName);
+}
+
+std::string VEXALib::MakeTempFileInSpecificDir(const std::string& Dir) {
+  SysUtils::Assert(!Dir.empty(), "Dir must be specified", kUnit);
+  const std::string Folder = SysUtils::IncludeTrailingPathDelimiter(Dir);
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const auto Bytes = Platform::RandomBytes(4);
+    std::string Name = Folder + "tmp";
+    for (uint8_t B : Bytes) Name += fmt::format("{:02X}", B);
+    Name += ".tmp";
+    // "x": created only when no such file exists, so two callers never share a name.
+    if (std::FILE* F = std::fopen(Name.c_str(), "wx")) {
+      std::fclose(F);
+      return Name;
+    }
+    if (errno != EEXIST) break;
+  }
+  RaiseLastOSError("VEXALib.MakeTempFileInSpecificDir - GetTempFileName <> 0: ");
+}
+
+void VEXALib::ByteArrayToFile(const std::vector<uint8_t>& ByteArray, const std::string& FileName) {
+  Classes::TFileStream Stream(FileName, Classes::fmCreate);
+  if (!ByteArray.empty()) Stream.WriteBuffer(ByteArray.data(), static_cast<int64_t>(ByteArray.size()));
+}
+
+std::vector<uint8_t> VEXALib::FileToByteArray(const std::string& FileName) {
+  Classes::TFileStream Stream(FileName, Classes::fmOpenRead | Classes::fmShareDenyWrite);
+  const std::string Bytes = Stream.ReadRest();
+  return std::vector<uint8_t>(Bytes.begin(), Bytes.end());
+}
+
+// ---- Environment and modules --------------------------------------------------------------------
+
+std::string VEXALib::AppDirectory() { return Platform::ApplicationDir(); }
+
+std::string VEXALib::AppFileName(bool FileNameOnly) {
+  const std::string Path = Platform::ModuleFileName();
+  return FileNameOnly ? SysUtils::ExtractFileName(Path) : Path;
+}
+
+void VEXALib::SetCommandLine(std::vector<std::string> Args) { CommandLineOverride() = std::move(Args); }
+
+std::vector<std::string> VEXALib::CommandLine() {
+  const auto& Override = CommandLineOverride();
+  return Override ? *Override : ProcessArguments();
+}
+
+std::string VEXALib::AppParamStr() {
+  std::string Result;
+  for (const auto& Arg : CommandLine()) {
+    if (!Result.empty()) Result += ' ';
+    Result += Arg.find(' ') != std::string::npos ? "\"" + Arg + "\"" : Arg;
+  }
+  return Result;
+}
+
+int VEXALib::ParamPos(std::string_view Switch, std::string_view Chars, bool IgnoreCase) {
+  const auto Args = CommandLine();
+  for (size_t I = 0; I < Args.size(); ++I) {
+    const std::string& Arg = Args[I];
+    if (Arg.empty()) continue;
+    if (!Chars.empty() && Chars.find(Arg[0]) == std::string_view::npos) continue;
+    const std::string_view Rest = std::string_view(Arg).substr(1);
+    if (IgnoreCase ? SysUtils::SameText(Rest, Switch) : Rest == Switch) return static_cast<int>(I) + 1;
+  }
+  return -1;
+}
+
+std::string VEXALib::ParamVal(std::string_view Switch, std::string_view Chars, bool IgnoreCase) {
+  const int Pos = ParamPos(Switch, Chars, IgnoreCase);
+  const auto Args = CommandLine();
+  if (Pos < 1 || static_cast<size_t>(Pos) >= Args.size()) return "";
+  return Args[static_cast<size_t>(Pos)];
+}
+
+std::string VEXALib::ComputerName() { return std::string(HeadChars(Platform::HostName(), 16)); }
+
+std::string VEXALib::WinDirectory() { return "/etc/"; }
+
+std::string VEXALib::WinSysDirectory() { return "/usr/lib/"; }
+
+std::string VEXALib::TempDirectory() { return Platform::TempDirectory(); }
+
+std::string VEXALib::GetModuleFileName(HMODULE Inst, bool FileNameOnly) {
+  const std::string Path = Platform::ModuleFileName(Inst);
+  return FileNameOnly ? SysUtils::ExtractFileName(Path) : Path;
+}
+
+bool VEXALib::LoadDLL(HMODULE& DLLHandle, const std::string& DLLName, bool FailIfNotExist, bool Package) {
+  std::string Error;
+  DLLHandle = Platform::LoadModule(DLLName, Error);
+  if (!DLLHandle) {
+    spdlog::trace("VEXALib.LoadDLL: {} ({})", DLLName, Error);
+    if (FailIfNotExist) throw SysUtils::Exception(fmt::sprintf(Resources::_sCouldNotLoad, DLLName));
+  }
+  return DLLHandle != nullptr;
+}
+
+void* VEXALib::GetProcAddr(HMODULE hModule, const std::string& ProcName, bool FailIfNoExist) {
+  void* Address = Platform::GetProcAddress(hModule, ProcName);
+  if (!Address && FailIfNoExist) throw SysUtils::Exception("Could not find class procedure: " + ProcName);
+  return Address;
+}
+
+int64_t VEXALib::DiskFree(int Drive) {
+  const std::string Path = DrivePath(Drive);
+  return Path.empty() ? -1 : FileSystemBytes(Path, true);
+}
+
+int64_t VEXALib::DiskSize(int Drive) {
+  const std::string Path = DrivePath(Drive);
+  return Path.empty() ? -1 : FileSystemBytes(Path, false);
+}
+
+TVEXALibMemoryStatusResult VEXALib::MemoryStatus() {
+  const Platform::TMemoryStatus M = Platform::MemoryStatus();
+  TVEXALibMemoryStatusResult Result;
+  Result.Free = static_cast<int32_t>(std::min<uint64_t>(M.AvailableMiB, INT32_MAX));
+  Result.Total = static_cast<int32_t>(std::min<uint64_t>(M.TotalMiB, INT32_MAX));
+  return Result;
 }
 
 // ---- The host's user interface ------------------------------------------------------------------

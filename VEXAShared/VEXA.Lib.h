@@ -320,6 +320,10 @@ public:
   static int ParamPos(std::string_view Switch, std::string_view Chars = "-/", bool IgnoreCase = true);
   // The argument after that switch; "" when none.
   static std::string ParamVal(std::string_view Switch, std::string_view Chars = "-/", bool IgnoreCase = true);
+  // The arguments (without the program name) the three functions above read. A host that parses
+  // its own command line may set them; otherwise they come from the process (/proc/self/cmdline).
+  static void SetCommandLine(std::vector<std::string> Args);
+  static std::vector<std::string> CommandLine();
   // The host name cut to 16 characters (the length of a Windows machine name); "" on failure.
   static std::string ComputerName();
   // Linux has neither: the system configuration directory ("/etc/") and the directory of the system

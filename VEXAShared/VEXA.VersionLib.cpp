@@ -247,8 +247,11 @@ std::string VEXAVersionLib::GetFileVersion(const std::string& FileName) {
 }
 
 std::string VEXAVersionLib::GetCurrentFileVersion() {
-  // TODO(module files): the file of the module holding this code, once Platform resolves it.
-  return GetFileVersion("/proc/self/exe");
+  // This library is linked into each module, so the module holding this object is the caller's.
+  static const char Anchor = 0;
+  std::string Module = Platform::ModuleFileNameOfAddress(&Anchor);
+  if (Module.empty()) Module = Platform::ModuleFileName();
+  return GetFileVersion(Module);
 }
 
 }  // namespace VEXA::VersionLib
