@@ -1,0 +1,333 @@
+#include "server/AppServer/ZorServer.AppServer.h"
+
+#include "server/AppServer/Database/ZorServer.Schema.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <new>
+
+namespace ZorServer::AppServer {
+
+using Database::TExecResult;
+using VEXA::ServiceValue::TNamedValue;
+using VEXA::ServiceValue::TValue;
+using VEXA::ServiceValue::TValueKind;
+
+namespace {
+
+const TValue& Arg(const TServiceCall& Call, std::string_view Name) {
+  const TValue* V = Call.FindParam(Name);
+  if (!V)
+    throw EServiceParameterError(
+        fmt::format("{}.{}: parameter \"{}\" is missing", Call.Interface, Call.Method, Name));
+  return *V;
+}
+
+std::string TextArg(const TServiceCall& Call, std::string_view Name) {
+  const TValue& V = Arg(Call, Name);
+  if (V.Kind() == TValueKind::vkArray || V.Kind() == TValueKind::vkRecord || V.Kind() == TValueKind::vkBytes)
+    throw EServiceParameterError(fmt::format("{}.{}: parameter \"{}\" must be text", Call.Interface, Call.Method, Name));
+  return V.AsString();
+}
+
+std::int64_t IntArg(const TServiceCall& Call, std::string_view Name) {
+  try {
+    return Arg(Call, Name).AsInteger();
+  } catch (const SysUtils::EVariantError&) {
+    throw EServiceParameterError(
+        fmt::format("{}.{}: parameter \"{}\" must be an integer", Call.Interface, Call.Method, Name));
+  }
+}
+
+std::string Upper(std::string_view S) {
+  std::string U(S);
+  for (char& C : U)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 32);
+  return U;
+}
+
+std::string ReadSetting(Database::TDatabase& Db, const std::string& Name) {
+  auto L = Db.Acquire();
+  TExecResult R = Db.ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = :Name",
+                                   {{"Name", Name}});
+  return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
+}
+
+// A statement of the wire record TLegacySQL: its text and its named parameters.
+struct TStatement {
+  std::string SQL;
+  std::vector<TNamedValue> Params;
+};
+
+TStatement StatementOf(const TValue& Rec, std::string_view Where) {
+  if (Rec.Kind() != TValueKind::vkRecord)
+    throw EServiceParameterError(fmt::format("{}: a statement must be a TLegacySQL record", Where));
+  TStatement S;
+  const TValue* Sql = Rec.Field("SQL");
+  if (!Sql || Sql->Kind() != TValueKind::vkString)
+    throw EServiceParameterError(fmt::format("{}: the statement has no SQL text", Where));
+  S.SQL = Sql->RawText();
+  const TValue* Info = Rec.Field("RequestInfo");
+  const TValue* Params = Info ? Info->Field("Parameters") : nullptr;
+  if (Params && !Params->IsNull()) {
+    if (Params->Kind() != TValueKind::vkArray)
+      throw EServiceParameterError(fmt::format("{}: RequestInfo.Parameters must be an array", Where));
+    for (const TValue& P : Params->Items()) {
+      const TValue* Name = P.Field("Name");
+      const TValue* Value = P.Field("Value");
+      if (!Name || Name->Kind() != TValueKind::vkString || !Value)
+        throw EServiceParameterError(fmt::format("{}: a parameter needs a Name and a Value", Where));
+      S.Params.push_back({Name->RawText(), *Value});
+    }
+  }
+  return S;
+}
+
+}  // namespace
+
+TAppServerOptions LoadOptions(Database::TDatabase& Db) {
+  TAppServerOptions O;
+  std::string Minutes = ReadSetting(Db, "SessionIdleMinutes");
+  if (!Minutes.empty()) {
+    long M = std::strtol(Minutes.c_str(), nullptr, 10);
+    if (M > 0) O.SessionIdleTimeout = std::chrono::minutes(M);
+  }
+  std::string PlugIns = ReadSetting(Db, "ServerPlugIns");
+  std::size_t P = 0;
+  while (P < PlugIns.size()) {
+    auto E = PlugIns.find('\n', P);
+    std::string Line = PlugIns.substr(P, E == std::string::npos ? std::string::npos : E - P);
+    P = E == std::string::npos ? PlugIns.size() : E + 1;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    auto Eq = Line.find('=');
+    if (Eq != std::string::npos && Eq > 0) O.PlugIns.emplace_back(Line.substr(0, Eq), Line.substr(Eq + 1));
+  }
+  return O;
+}
+
+TAppServer::TAppServer(std::shared_ptr<Database::TDatabase> Db, TAppServerOptions Options)
+    : FDb(std::move(Db)), FOptions(std::move(Options)), FSessions(FOptions.SessionIdleTimeout) {}
+
+std::string TAppServer::Dispatch(std::string_view RequestText) {
+  try {
+    TServiceCall Call = VEXA::RemoteService::DecodeRequest(RequestText);
+    return VEXA::RemoteService::EncodeResponse(Handle(Call));
+  } catch (const SysUtils::Exception& E) {
+    return VEXA::RemoteService::EncodeFault(E.ClassName(), E.Message());
+  } catch (const std::bad_alloc&) {
+    return VEXA::RemoteService::EncodeFault("EOutOfMemory", "Out of memory");
+  } catch (const std::exception& E) {
+    return VEXA::RemoteService::EncodeFault("Exception", E.what());
+  }
+}
+
+TServiceResponse TAppServer::Handle(const TServiceCall& Call) {
+  if (Call.Library != VEXA::RemoteService::kZorSvrCore)
+    throw EServiceNotFound(fmt::format("Unknown service library \"{}\"", Call.Library));
+  const std::string& I = Call.Interface;
+  const std::string& M = Call.Method;
+  if (I == "LoginSvc" && M == "Login") return Login(Call);
+
+  auto S = FSessions.Touch(Call.SessionID);
+  if (!S) throw EInvalidSession("The session is unknown or has expired: please log in again");
+  spdlog::trace("Call {}.{} by user {}", I, M, S->UserID);
+
+  if (I == "LoginSvc") {
+    if (M == "Logout") {
+      FSessions.Close(Call.SessionID);
+      return TServiceResponse();
+    }
+    if (M == "GetServerPlugIns") {
+      std::string Text;
+      for (const auto& [Id, File] : FOptions.PlugIns) Text += Id + "=" + File + "\r\n";
+      return TServiceResponse().Add("Result", Text);
+    }
+    if (M == "CheckPlugIns") return CheckPlugIns(Call);
+  } else if (I == "LegacySvc") {
+    if (M == "NextAutonumberID") return NextAutonumberID(Call);
+    if (M == "ReadConfig") return ReadConfig(Call);
+    if (M == "WriteConfig") return WriteConfig(Call, *S);
+  } else if (I == "LegacyDataSvc") {
+    if (M == "GetLegacyData") return GetLegacyData(Call);
+    if (M == "LegacyExecSQL") return LegacyExecSQL(Call);
+  } else if (I == "SuperbillSvc") {
+    if (M == "InsertSuperbillTrack") return InsertSuperbillTrack(Call, *S);
+  }
+  throw EServiceNotFound(fmt::format("Unknown service method {}.{}.{}", Call.Library, I, M));
+}
+
+TServiceResponse TAppServer::Login(const TServiceCall& Call) {
+  const std::string UserName = TextArg(Call, "UserName");
+  const TValue& Password = Arg(Call, "Password");
+  if (Password.Kind() != TValueKind::vkString)
+    throw EServiceParameterError("LoginSvc.Login: parameter \"Password\" must be text");
+  int LocationID = 0;
+  if (const TValue* L = Call.FindParam("LocationID"); L && !L->IsNull()) LocationID = static_cast<int>(IntArg(Call, "LocationID"));
+
+  TExecResult R = [&] {
+    auto L = FDb->Acquire();
+    return FDb->ExecuteLegacy(*L,
+                              "SELECT UserID, UserPassword, UserInactive FROM Users WHERE UPPER(UserName) = "
+                              "UPPER(:UserName)",
+                              {{"UserName", UserName}});
+  }();
+  bool Accepted = false;
+  int UserID = 0;
+  if (R.Table.Rows.size() == 1) {
+    const auto& Row = R.Table.Rows[0];
+    UserID = static_cast<int>(Row[0].AsInteger());
+    bool Inactive = Row[2].AsString() == "T";
+    Accepted = Passwords::VerifyPassword(Row[1].RawText(), Password.RawText()) && !Inactive;
+  } else {
+    Passwords::VerifyAgainstDummy(Password.RawText());
+  }
+  // The answer never tells which of user name and password was wrong.
+  if (!Accepted) {
+    spdlog::info("Login refused for a user name of {} characters", UserName.size());
+    return TServiceResponse().Add("Result", false);
+  }
+  std::string Token = FSessions.Open(UserID, UserName, LocationID);
+  spdlog::info("Login of user {}", UserID);
+  return TServiceResponse().Add("Result", true).Add("SessionID", Token).Add("UserID", UserID);
+}
+
+bool ComparePlugInLists(const std::string& ServerPlugIns, const std::string& ClientPlugIns, std::string& FailedMessage) {
+  auto Parse = [](const std::string& Text) {
+    std::vector<std::pair<std::string, std::string>> Out;
+    std::size_t P = 0;
+    while (P < Text.size()) {
+      auto E = Text.find('\n', P);
+      std::string Line = Text.substr(P, E == std::string::npos ? std::string::npos : E - P);
+      P = E == std::string::npos ? Text.size() : E + 1;
+      if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+      if (Line.empty()) continue;
+      auto Eq = Line.find('=');
+      Out.emplace_back(Line.substr(0, Eq), Eq == std::string::npos ? std::string() : Line.substr(Eq + 1));
+    }
+    return Out;
+  };
+  auto Server = Parse(ServerPlugIns);
+  bool Ok = true;
+  std::string Msg =
+      "This client has one or more plug-ins loading that requires an equivalent plug-in that is missing on the "
+      "server.\r\n\r\nClient plug-ins missing server plugins:";
+  for (const auto& [Id, File] : Parse(ClientPlugIns)) {
+    bool Found = false;
+    for (const auto& S : Server) Found |= S.first == Id;
+    if (Found) continue;
+    Ok = false;
+    auto Slash = File.find_last_of("/\\");
+    Msg += "\r\n" + (Slash == std::string::npos ? File : File.substr(Slash + 1));
+  }
+  FailedMessage = Ok ? std::string() : Msg;
+  return Ok;
+}
+
+TServiceResponse TAppServer::CheckPlugIns(const TServiceCall& Call) {
+  std::string Server;
+  for (const auto& [Id, File] : FOptions.PlugIns) Server += Id + "=" + File + "\r\n";
+  std::string Failed;
+  bool Ok = ComparePlugInLists(Server, TextArg(Call, "ClientPlugIns"), Failed);
+  return TServiceResponse().Add("Result", Ok).Add("FailedMessage", Failed);
+}
+
+TServiceResponse TAppServer::NextAutonumberID(const TServiceCall& Call) {
+  std::string Field = TextArg(Call, "FieldName"), Table = TextArg(Call, "TableName");
+  // Both names may end up in SQL text (the seed below): only plain identifiers are accepted.
+  if (!SQLDialect::IsPlainIdentifier(Field) || !SQLDialect::IsPlainIdentifier(Table))
+    throw EServiceParameterError("LegacySvc.NextAutonumberID: FieldName and TableName must be plain identifiers");
+  const std::string Key = Upper(Table) + "." + Upper(Field);
+  auto L = FDb->Acquire();
+  TExecResult R = FDb->ExecuteLegacy(
+      *L, "UPDATE AutoNum SET LastID = LastID + 1 WHERE AutoNumName = :Name RETURNING LastID", {{"Name", Key}});
+  if (R.Table.Rows.empty()) {
+    // First number of this column: continue after the highest identifier already stored.
+    std::int64_t Seed = 0;
+    const Schema::TTableDef* T = Schema::FindTable(Table);
+    const Schema::TColumnDef* C = T ? T->FindColumn(Field) : nullptr;
+    if (C && C->Type == Schema::TColumnType::ctInteger) {
+      TExecResult Max = FDb->ExecuteLegacy(*L, fmt::format("SELECT MAX({}) FROM {}", C->Name, T->Name), {});
+      if (!Max.Table.Rows.empty() && !Max.Table.Rows[0][0].IsNull()) Seed = Max.Table.Rows[0][0].AsInteger();
+    }
+    R = FDb->ExecuteLegacy(*L,
+                           "INSERT INTO AutoNum (AutoNumName, LastID) VALUES (:Name, :First) ON CONFLICT (AutoNumName) "
+                           "DO UPDATE SET LastID = AutoNum.LastID + 1 RETURNING LastID",
+                           {{"Name", Key}, {"First", TValue(static_cast<long>(Seed + 1))}});
+  }
+  if (R.Table.Rows.empty()) throw Database::EDatabaseError("NextAutonumberID: no number was drawn");
+  return TServiceResponse().Add("Result", R.Table.Rows[0][0].AsInteger());
+}
+
+TServiceResponse TAppServer::ReadConfig(const TServiceCall& Call) {
+  auto L = FDb->Acquire();
+  TExecResult R = FDb->ExecuteLegacy(*L,
+                                     "SELECT CONFIGVALUE FROM Prmssion WHERE CONFIGNAME = :ConfigName AND LOOKUPID = "
+                                     ":LookupID",
+                                     {{"ConfigName", Upper(TextArg(Call, "ConfigName"))},
+                                      {"LookupID", TValue(static_cast<long>(IntArg(Call, "LookupID")))}});
+  return TServiceResponse().Add("Result", R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString());
+}
+
+TServiceResponse TAppServer::WriteConfig(const TServiceCall& Call, const Sessions::TSession&) {
+  std::vector<TNamedValue> P = {{"ConfigName", Upper(TextArg(Call, "ConfigName"))},
+                                {"LookupID", TValue(static_cast<long>(IntArg(Call, "LookupID")))},
+                                {"Value", TextArg(Call, "Value")}};
+  FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+    TExecResult R = FDb->ExecuteLegacy(
+        C, "UPDATE Prmssion SET CONFIGVALUE = :Value WHERE CONFIGNAME = :ConfigName AND LOOKUPID = :LookupID", P);
+    if (R.RowsAffected == 0)
+      FDb->ExecuteLegacy(C, "INSERT INTO Prmssion (CONFIGNAME, LOOKUPID, CONFIGVALUE) VALUES (:ConfigName, :LookupID, :Value)",
+                         P);
+  });
+  return TServiceResponse();
+}
+
+TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call) {
+  const TValue* Rec = Call.FindParam("LegacySQL");
+  if (!Rec && !Call.Params.empty()) Rec = &Call.Params[0].Value;
+  if (!Rec) throw EServiceParameterError("LegacyDataSvc.GetLegacyData: parameter \"LegacySQL\" is missing");
+  TStatement S = StatementOf(*Rec, "LegacyDataSvc.GetLegacyData");
+  auto L = FDb->Acquire();
+  TExecResult R = FDb->ExecuteLegacy(*L, S.SQL, S.Params);
+  return TServiceResponse().Add("Result", TValue::Bytes(VEXA::DataStream::EncodeDataStream(R.Table)));
+}
+
+TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
+  const TValue& Arr = Arg(Call, "SQLArray");
+  if (Arr.Kind() != TValueKind::vkArray)
+    throw EServiceParameterError("LegacyDataSvc.LegacyExecSQL: parameter \"SQLArray\" must be an array");
+  std::vector<TStatement> Batch;
+  Batch.reserve(Arr.Items().size());
+  for (const TValue& Item : Arr.Items()) Batch.push_back(StatementOf(Item, "LegacyDataSvc.LegacyExecSQL"));
+  std::int64_t Rows = 0;
+  FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      try {
+        Rows += FDb->ExecuteLegacy(C, Batch[I].SQL, Batch[I].Params).RowsAffected;
+      } catch (const SysUtils::Exception& E) {
+        throw ELegacyExecSQLError(fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", I + 1,
+                                              Batch.size(), E.Message()));
+      }
+    }
+  });
+  return TServiceResponse().Add("Result", TValue(static_cast<long>(Rows)));
+}
+
+TServiceResponse TAppServer::InsertSuperbillTrack(const TServiceCall& Call, const Sessions::TSession& S) {
+  std::int64_t Number = IntArg(Call, "SuperbillNumber"), Patient = IntArg(Call, "PatientID");
+  auto L = FDb->Acquire();
+  auto Now = std::chrono::system_clock::now();
+  double Days = std::chrono::duration<double>(Now.time_since_epoch()).count() / 86400.0 + 25569.0;
+  FDb->ExecuteLegacy(*L,
+                     "INSERT INTO SBTrack (SuperbillNumber, PatientID, TrackDate, UserID) VALUES (:SuperbillNumber, "
+                     ":PatientID, :TrackDate, :UserID)",
+                     {{"SuperbillNumber", TValue(static_cast<long>(Number))},
+                      {"PatientID", TValue(static_cast<long>(Patient))},
+                      {"TrackDate", TValue::DateTime(Days)},
+                      {"UserID", S.UserID}});
+  return TServiceResponse();
+}
+
+}  // namespace ZorServer::AppServer
