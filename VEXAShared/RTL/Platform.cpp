@@ -459,6 +459,8 @@ bool HasEnv(const std::string& Name) { return std::getenv(Name.c_str()) != nullp
 
 void SetEnv(const std::string& Name, const std::string& Value) { ::setenv(Name.c_str(), Value.c_str(), 1); }
 
+void UnsetEnv(const std::string& Name) { ::unsetenv(Name.c_str()); }
+
 int ProcessId() { return static_cast<int>(::getpid()); }
 
 // ---- Randomness ---------------------------------------------------------------------------------

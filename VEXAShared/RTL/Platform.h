@@ -122,6 +122,7 @@ std::string UserConfigDir();
 std::string GetEnv(const std::string& Name);
 bool HasEnv(const std::string& Name);
 void SetEnv(const std::string& Name, const std::string& Value);
+void UnsetEnv(const std::string& Name);
 int ProcessId();
 
 // ---- Randomness ---------------------------------------------------------------------------------
