@@ -69,9 +69,9 @@ std::string DuplicateTypeText(TVEXAConstHelperDuplicateType aType) {
 EVEXAConstHelperDuplicateItem::EVEXAConstHelperDuplicateItem(TVEXAConstHelperDuplicateType DuplicateType,
                                                              const TVEXAConstItemList& List,
                                                              const std::string& ID, const std::string& Name)
-    : SysUtils::Exception(
-          fmt::format("Duplicate item added to list {} in unit {}.  Duplicate type: {} - Item: (ID: {}, Name: {})",
-                      List.ClassName(), List.UnitName(), DuplicateTypeText(DuplicateType), ID, Name)),
+    : SysUtils::Exception(fmt::format(
+          "Duplicate item added to list {} in unit {}.  Duplicate type: {} - Item: (ID: {}, Name: {})",
+          List.ClassName(), List.UnitName(), DuplicateTypeText(DuplicateType), ID, Name)),
       FDuplicateType(DuplicateType) {}
 
 // ---- TVEXAConstChild ----------------------------------------------------------------------------
@@ -104,7 +104,9 @@ void TVEXAConstItemList::Delete(const std::string& aID) {
   if (Index >= 0) FItems.erase(FItems.begin() + Index);
 }
 
-void TVEXAConstItemList::Delete(int aID) { Delete(std::to_string(aID)); }
+void TVEXAConstItemList::Delete(int aID) {
+  Delete(std::to_string(aID));
+}
 
 TVEXAConstItem* TVEXAConstItemList::GetItem(int Index) const {
   if (Index < 0 || Index >= Count())
@@ -232,8 +234,12 @@ void TCommonConsts::DoInit() {
   Relationship = TVEXAConstChild::Create<TRelationshipConsts>(this);
 }
 
-void Initialization() { CommonConsts::InitInstance(); }
+void Initialization() {
+  CommonConsts::InitInstance();
+}
 
-void Finalization() { CommonConsts::FreeInstance(); }
+void Finalization() {
+  CommonConsts::FreeInstance();
+}
 
 }  // namespace VEXA::ConstHelper

@@ -34,7 +34,7 @@ std::string ClassNameOf(const std::type_info& Type);
 // every unit is one namespace. Anonymous namespaces are skipped.
 std::string UnitNameOf(const std::type_info& Type);
 
-enum TVEXAConstHelperDuplicateType { dtID, dtName, dtTyped };
+enum TVEXAConstHelperDuplicateType : int { dtID, dtName, dtTyped };
 
 // "ID", "Name", "Typed Value".
 std::string DuplicateTypeText(TVEXAConstHelperDuplicateType aType);
@@ -44,18 +44,18 @@ class TVEXAConstItemList;
 // A table received an item whose code, non-empty text or typed value it already holds: a
 // programming error in the table, raised while its group is being built.
 class EVEXAConstHelperDuplicateItem : public SysUtils::Exception {
-public:
+ public:
   EVEXAConstHelperDuplicateItem(TVEXAConstHelperDuplicateType DuplicateType, const TVEXAConstItemList& List,
                                 const std::string& ID, const std::string& Name);
   const char* ClassName() const noexcept override { return "EVEXAConstHelperDuplicateItem"; }
   TVEXAConstHelperDuplicateType DuplicateType() const { return FDuplicateType; }
 
-private:
+ private:
   TVEXAConstHelperDuplicateType FDuplicateType;
 };
 
 class TVEXAConstItem {
-public:
+ public:
   TVEXAConstItem(std::string aID, std::string aName) : FID(std::move(aID)), FName(std::move(aName)) {}
   virtual ~TVEXAConstItem() = default;
   TVEXAConstItem(const TVEXAConstItem&) = delete;
@@ -64,7 +64,7 @@ public:
   const std::string& ID() const { return FID; }
   const std::string& Name() const { return FName; }
 
-private:
+ private:
   friend class TVEXAConstItemList;  // PrependIDsToNames rewrites the name once after filling
   std::string FID;
   std::string FName;
@@ -72,12 +72,12 @@ private:
 
 template <typename T>
 class TVEXAConstItemTyped : public TVEXAConstItem {
-public:
+ public:
   TVEXAConstItemTyped(std::string aID, std::string aName, T aTyped)
       : TVEXAConstItem(std::move(aID), std::move(aName)), FTyped(std::move(aTyped)) {}
   const T& Typed() const { return FTyped; }
 
-private:
+ private:
   T FTyped;
 };
 
@@ -85,7 +85,7 @@ class TVEXAConsts;
 
 // Base of everything that belongs to a group. Owns the children that registered with it.
 class TVEXAConstChild {
-public:
+ public:
   virtual ~TVEXAConstChild();
   TVEXAConstChild(const TVEXAConstChild&) = delete;
   TVEXAConstChild& operator=(const TVEXAConstChild&) = delete;
@@ -105,14 +105,14 @@ public:
   virtual std::string ClassName() const { return ClassNameOf(typeid(*this)); }
   virtual std::string UnitName() const { return UnitNameOf(typeid(*this)); }
 
-protected:
+ protected:
   TVEXAConstChild() = default;
   // Subclasses fill their items (or create their own children) here.
   virtual void DoInit() {}
   virtual void AfterConstruction() { Init(); }
   void Init() { DoInit(); }
 
-private:
+ private:
   template <class C, class TOwner>
   static C* CreateOwned(TOwner* aOwner);
 
@@ -122,7 +122,7 @@ private:
 // A code table. Items stay in the order they were added; every search is a case-sensitive
 // linear scan from the first item, so the first match wins.
 class TVEXAConstItemList : public TVEXAConstChild {
-public:
+ public:
   // Duplicate check, then a new item at the end.
   TVEXAConstItem* Add(const std::string& aID, const std::string& aName);
   TVEXAConstItem* Add(int aID, const std::string& aName);
@@ -153,11 +153,11 @@ public:
   // Every Name becomes ID + Separator + Name: for tables whose display shows the code.
   void PrependIDsToNames(const std::string& Separator);
 
-protected:
+ protected:
   // Appends an item that passed its duplicate check; the list owns it from then on.
   TVEXAConstItem* AppendItem(std::unique_ptr<TVEXAConstItem> Item);
 
-private:
+ private:
   std::vector<std::unique_ptr<TVEXAConstItem>> FItems;
 };
 
@@ -165,7 +165,7 @@ private:
 // value are each unique, so the mapping is one-to-one in every direction.
 template <typename T>
 class TVEXAConstItemTypedList : public TVEXAConstItemList {
-public:
+ public:
   using TItem = TVEXAConstItemTyped<T>;
   using TVEXAConstItemList::DuplicateCheck;
   using TVEXAConstItemList::GetItemID;
@@ -187,8 +187,7 @@ public:
 
   virtual void DuplicateCheck(const std::string& aID, const std::string& aName, const T& aTyped) {
     TVEXAConstItemList::DuplicateCheck(aID, aName);
-    if (GetItemByTyped(aTyped) != nullptr)
-      throw EVEXAConstHelperDuplicateItem(dtTyped, *this, aID, aName);
+    if (GetItemByTyped(aTyped) != nullptr) throw EVEXAConstHelperDuplicateItem(dtTyped, *this, aID, aName);
   }
 
   // Typed views of the base lookups; an item added through the untyped base Add reads as none.
@@ -236,7 +235,7 @@ public:
 // A group of tables. Its DoInit creates each table with the group as owner
 // (TVEXAConstChild::Create<TTable>(this)) and keeps it in a field.
 class TVEXAConsts {
-public:
+ public:
   virtual ~TVEXAConsts();
   TVEXAConsts(const TVEXAConsts&) = delete;
   TVEXAConsts& operator=(const TVEXAConsts&) = delete;
@@ -253,12 +252,12 @@ public:
   void AddChild(std::unique_ptr<TVEXAConstChild> aChild);
   int ChildCount() const { return static_cast<int>(FChildList.size()); }
 
-protected:
+ protected:
   TVEXAConsts() = default;
   virtual void DoInit() {}
   void Init() { DoInit(); }
 
-private:
+ private:
   std::vector<std::unique_ptr<TVEXAConstChild>> FChildList;
 };
 
@@ -266,7 +265,7 @@ private:
 // loading thread before any other thread exists.
 template <class T>
 class TVEXAConstsFactory {
-public:
+ public:
   static T* Instance() {
     if (FInstance == nullptr) FInstance = TVEXAConsts::Create<T>().release();
     return FInstance;
@@ -280,7 +279,7 @@ public:
     delete Old;
   }
 
-private:
+ private:
   static inline T* FInstance = nullptr;
 };
 
@@ -318,20 +317,30 @@ enum TRace {
   raceWhite
 };
 enum TEthnicity { ethUnknown, ethDeclinedToSpecify, ethHispanicOrLatino, ethNotHispanicOrLatino };
-enum TRelationship { reUnknown, reMother, reFather, reSon, reDaughter, reGrandmother, reGrandfather, reSpouse, reSelf };
+enum TRelationship {
+  reUnknown,
+  reMother,
+  reFather,
+  reSon,
+  reDaughter,
+  reGrandmother,
+  reGrandfather,
+  reSpouse,
+  reSelf
+};
 
 class TSexConsts : public TVEXAConstItemTypedList<TSex> {
-public:
+ public:
   TItem* Unknown = nullptr;
   TItem* Male = nullptr;
   TItem* Female = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 class TRaceConsts : public TVEXAConstItemTypedList<TRace> {
-public:
+ public:
   TItem* Unknown = nullptr;
   TItem* DeclinedToSpecify = nullptr;
   TItem* AmericanIndianOrAlaskaNative = nullptr;
@@ -340,24 +349,24 @@ public:
   TItem* NativeHawaiianOrOtherPacificIslander = nullptr;
   TItem* White = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 class TEthnicityConsts : public TVEXAConstItemTypedList<TEthnicity> {
-public:
+ public:
   TItem* HispanicOrLatino = nullptr;
   TItem* NotHispanicOrLatino = nullptr;
   TItem* Unknown = nullptr;
   TItem* DeclinedToSpecify = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 // Codes are letters in insertion order, which is not the enumeration's order.
 class TRelationshipConsts : public TVEXAConstItemTypedList<TRelationship> {
-public:
+ public:
   TItem* Unknown = nullptr;
   TItem* Mother = nullptr;
   TItem* Father = nullptr;
@@ -368,19 +377,19 @@ public:
   TItem* Spouse = nullptr;
   TItem* Self_ = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 class TCommonConsts : public TVEXAConsts {
-public:
+ public:
   // Owned by the group (through its child list).
   TSexConsts* Sex = nullptr;
   TRaceConsts* Race = nullptr;
   TEthnicityConsts* Ethnicity = nullptr;
   TRelationshipConsts* Relationship = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 

@@ -21,7 +21,9 @@ std::string RemoveAll(const std::string& Text, char C) {
   return Result;
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
 
 // A number field of the text: digits only. A sign or anything else raises the integer-conversion
 // error, so a field never turns negative.
@@ -76,7 +78,9 @@ void TVEXAISO8601Date::SetAsDateTime(TDateTime aDateTime) {
   Day = static_cast<uint16_t>(D);
 }
 
-TDateTime TVEXAISO8601Date::GetAsDateTime() const { return DateUtils::EncodeDate(Year, Month, Day); }
+TDateTime TVEXAISO8601Date::GetAsDateTime() const {
+  return DateUtils::EncodeDate(Year, Month, Day);
+}
 
 std::string TVEXAISO8601Date::GetAsISO8601(bool SuppressDelimiters) const {
   const char* Dash = SuppressDelimiters ? "" : "-";
@@ -132,7 +136,9 @@ void TVEXAISO8601Time::SetAsDateTime(TDateTime aDateTime, int32_t aUTCOffset, bo
   FUTCOffset = aUTCOffset;
 }
 
-TDateTime TVEXAISO8601Time::GetAsDateTime() const { return DateUtils::EncodeTime(Hour, Minute, Second, MilliSec); }
+TDateTime TVEXAISO8601Time::GetAsDateTime() const {
+  return DateUtils::EncodeTime(Hour, Minute, Second, MilliSec);
+}
 
 std::string TVEXAISO8601Time::GetAsISO8601(bool SuppressDelimiters, bool IncludeUTCOffset) const {
   const char* Colon = SuppressDelimiters ? "" : ":";
@@ -338,7 +344,9 @@ int32_t LocalOffsetHours(const char* FailureMessage) {
 
 }  // namespace
 
-int32_t VEXADateTimeLib::LocalTimeZoneUTCOffsetAutoDetectOSVer() { return LocalTimeZoneUTCOffsetVistaPlus(); }
+int32_t VEXADateTimeLib::LocalTimeZoneUTCOffsetAutoDetectOSVer() {
+  return LocalTimeZoneUTCOffsetVistaPlus();
+}
 
 int32_t VEXADateTimeLib::LocalTimeZoneUTCOffsetVistaPlus() {
   return LocalOffsetHours(
@@ -346,7 +354,8 @@ int32_t VEXADateTimeLib::LocalTimeZoneUTCOffsetVistaPlus() {
 }
 
 int32_t VEXADateTimeLib::LocalTimeZoneUTCOffsetXP2003() {
-  return LocalOffsetHours("VEXADateTimeLib.LocalTimeZoneUTCOffsetXP2003: Call to GetTimeZoneInformation failed");
+  return LocalOffsetHours(
+      "VEXADateTimeLib.LocalTimeZoneUTCOffsetXP2003: Call to GetTimeZoneInformation failed");
 }
 
 std::string VEXADateTimeLib::LocalTimeZoneName() {
@@ -371,9 +380,15 @@ TDateTime VEXADateTimeLib::UTCDateTimeToLocal(TDateTime aDateTime, int32_t aUTCO
   return DateUtils::IncHour(aDateTime, aUTCOffset);
 }
 
-int64_t VEXADateTimeLib::HoursToMS(int64_t N) { return N * 60 * 60 * 1000; }
-int64_t VEXADateTimeLib::MinutesToMS(int64_t N) { return N * 60 * 1000; }
-int64_t VEXADateTimeLib::SecondsToMS(int64_t N) { return N * 1000; }
+int64_t VEXADateTimeLib::HoursToMS(int64_t N) {
+  return N * 60 * 60 * 1000;
+}
+int64_t VEXADateTimeLib::MinutesToMS(int64_t N) {
+  return N * 60 * 1000;
+}
+int64_t VEXADateTimeLib::SecondsToMS(int64_t N) {
+  return N * 1000;
+}
 
 int VEXADateTimeLib::DateInteger(TDateTime aDate) {
   int Y, M, D;

@@ -15,9 +15,9 @@ namespace VEXA::DateTime::Lib {
 
 using System::TDateTime;
 
-enum TVEXAISO8601DateType { dtYearMonthDay, dtYearMonth, dtYear, dtEmpty };
-enum TVEXAISO8601TimeType { ttHourMinSecMS, ttHourMinSec, ttHourMin, ttHour, ttEmpty };
-enum TVEXAISO8601DateTimeType { dttDateTime, dttDate, dttTime, dttEmpty };
+enum TVEXAISO8601DateType : int { dtYearMonthDay, dtYearMonth, dtYear, dtEmpty };
+enum TVEXAISO8601TimeType : int { ttHourMinSecMS, ttHourMinSec, ttHourMin, ttHour, ttEmpty };
+enum TVEXAISO8601DateTimeType : int { dttDateTime, dttDate, dttTime, dttEmpty };
 
 // A UTC offset is a signed number of whole hours or one of these special values.
 struct TVEXAISO8601DateTimeUTCOffsetConsts {
@@ -28,7 +28,7 @@ struct TVEXAISO8601DateTimeUTCOffsetConsts {
 
 // A calendar date, or a year and month, or a year. Reading fills missing parts with 1.
 class TVEXAISO8601Date {
-public:
+ public:
   TVEXAISO8601DateType DateType = dtYearMonthDay;
   uint16_t Year = 0;
   uint16_t Month = 0;
@@ -47,7 +47,7 @@ public:
 
 // A time of day with an optional UTC offset in whole hours.
 class TVEXAISO8601Time {
-public:
+ public:
   TVEXAISO8601TimeType TimeType = ttHourMinSecMS;
   uint16_t Hour = 0;
   uint16_t Minute = 0;
@@ -71,13 +71,13 @@ public:
   // type; anything else raises "Unknown date format: <text>".
   void SetAsISO8601(const std::string& ISO8601);
 
-private:
+ private:
   int32_t FUTCOffset = TVEXAISO8601DateTimeUTCOffsetConsts::SystemDefault;
 };
 
 // A date, a time, or both.
 class TVEXAISO8601DateTime {
-public:
+ public:
   TVEXAISO8601DateTimeType DateTimeType = dttDateTime;
   TVEXAISO8601Date Date;
   TVEXAISO8601Time Time;
@@ -96,11 +96,12 @@ public:
 };
 
 class VEXADateTimeLib {
-public:
+ public:
   // The value as written by TVEXAISO8601DateTime after SetAsDateTime(aDateTime, aUTCOffset,
   // false, false, false): with delimiters and offset. The parts written follow the value (a
   // zero time of day writes the date only); aType does not change that.
-  static std::string DateTimeToISO8601(TDateTime aDateTime, TVEXAISO8601DateTimeType aType, int32_t aUTCOffset);
+  static std::string DateTimeToISO8601(TDateTime aDateTime, TVEXAISO8601DateTimeType aType,
+                                       int32_t aUTCOffset);
   // The parsed value; an offset in the text is read but not applied.
   static TDateTime ISO8601ToDateTime(const std::string& ISO8601);
 

@@ -177,21 +177,47 @@ std::string FormatMaskText(std::string_view EditMask, std::string_view Value) {
   return ApplyMask(Mask, Data);
 }
 
-std::string& VEXAFormatSettings::DateFormat() { return Values().DateFormat; }
-std::string& VEXAFormatSettings::MonthYearFormat() { return Values().MonthYearFormat; }
-std::string& VEXAFormatSettings::YearFormat() { return Values().YearFormat; }
-std::string& VEXAFormatSettings::TimeFormat() { return Values().TimeFormat; }
-std::string& VEXAFormatSettings::TimeSecondsFormat() { return Values().TimeSecondsFormat; }
-std::string& VEXAFormatSettings::MoneyFormat() { return Values().MoneyFormat; }
-std::string& VEXAFormatSettings::MoneyEditFormat() { return Values().MoneyEditFormat; }
-std::string& VEXAFormatSettings::PercentFormat() { return Values().PercentFormat; }
-std::string& VEXAFormatSettings::ZipcodeEditMask() { return Values().ZipcodeEditMask; }
-std::string& VEXAFormatSettings::PhoneEditMask() { return Values().PhoneEditMask; }
-std::string& VEXAFormatSettings::SSNEditMask() { return Values().SSNEditMask; }
+std::string& VEXAFormatSettings::DateFormat() {
+  return Values().DateFormat;
+}
+std::string& VEXAFormatSettings::MonthYearFormat() {
+  return Values().MonthYearFormat;
+}
+std::string& VEXAFormatSettings::YearFormat() {
+  return Values().YearFormat;
+}
+std::string& VEXAFormatSettings::TimeFormat() {
+  return Values().TimeFormat;
+}
+std::string& VEXAFormatSettings::TimeSecondsFormat() {
+  return Values().TimeSecondsFormat;
+}
+std::string& VEXAFormatSettings::MoneyFormat() {
+  return Values().MoneyFormat;
+}
+std::string& VEXAFormatSettings::MoneyEditFormat() {
+  return Values().MoneyEditFormat;
+}
+std::string& VEXAFormatSettings::PercentFormat() {
+  return Values().PercentFormat;
+}
+std::string& VEXAFormatSettings::ZipcodeEditMask() {
+  return Values().ZipcodeEditMask;
+}
+std::string& VEXAFormatSettings::PhoneEditMask() {
+  return Values().PhoneEditMask;
+}
+std::string& VEXAFormatSettings::SSNEditMask() {
+  return Values().SSNEditMask;
+}
 
-std::string VEXAFormatSettings::DateTimeFormat() { return DateFormat() + " " + TimeFormat(); }
+std::string VEXAFormatSettings::DateTimeFormat() {
+  return DateFormat() + " " + TimeFormat();
+}
 
-void VEXAFormatSettings::RestoreDefaults() { Values().Restore(); }
+void VEXAFormatSettings::RestoreDefaults() {
+  Values().Restore();
+}
 
 std::string VEXAFormatSettings::FormatDate(System::TDateTime Value) {
   return SysUtils::FormatDateTime(DateFormat(), Value);
@@ -209,14 +235,20 @@ std::string VEXAFormatSettings::FormatCurrency(System::Currency Value) {
   return SysUtils::FormatCurr(MoneyFormat(), Value);
 }
 
-std::string VEXAFormatSettings::FormatCurrency(double Value) { return SysUtils::FormatFloat(MoneyFormat(), Value); }
+std::string VEXAFormatSettings::FormatCurrency(double Value) {
+  return SysUtils::FormatFloat(MoneyFormat(), Value);
+}
 
-std::string VEXAFormatSettings::FormatPercent(double Value) { return SysUtils::FormatFloat(PercentFormat(), Value); }
+std::string VEXAFormatSettings::FormatPercent(double Value) {
+  return SysUtils::FormatFloat(PercentFormat(), Value);
+}
 
 std::string VEXAFormatSettings::FormatPhoneNumber(std::string_view Value) {
   return FormatDigits(PhoneEditMask(), Value);
 }
 
-std::string VEXAFormatSettings::FormatZipcode(std::string_view Value) { return FormatDigits(ZipcodeEditMask(), Value); }
+std::string VEXAFormatSettings::FormatZipcode(std::string_view Value) {
+  return FormatDigits(ZipcodeEditMask(), Value);
+}
 
 }  // namespace VEXA::FormatSettings

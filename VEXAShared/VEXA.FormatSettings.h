@@ -27,7 +27,7 @@ namespace VEXA::FormatSettings {
 std::string FormatMaskText(std::string_view EditMask, std::string_view Value);
 
 class VEXAFormatSettings {
-public:
+ public:
   static constexpr const char* DefaultDateFormat = "mm/dd/yyyy";
   static constexpr const char* DefaultMonthYearFormat = "mmm yyyy";
   static constexpr const char* DefaultYearFormat = "yyyy";

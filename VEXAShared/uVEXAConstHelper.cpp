@@ -45,7 +45,9 @@ int TVEXAConstList::GetItemIndexByName(const std::string& Name) const {
   return -1;
 }
 
-std::string TVEXAConstList::ClassName() const { return VEXA::ConstHelper::ClassNameOf(typeid(*this)); }
+std::string TVEXAConstList::ClassName() const {
+  return VEXA::ConstHelper::ClassNameOf(typeid(*this));
+}
 
 // ---- TVEXAConstListStr --------------------------------------------------------------------------
 
@@ -53,7 +55,8 @@ void TVEXAConstListStr::DuplicateCheck(const TVEXAConstItem& Item) {
   const auto* StrItem = dynamic_cast<const TVEXAConstItemStr*>(&Item);
   std::string ID = StrItem != nullptr ? StrItem->ID : std::string();
   if (GetItemIndexByID(ID) >= 0 || (!Item.Name.empty() && GetItemIndexByName(Item.Name) >= 0))
-    throw SysUtils::Exception(ClassName() + ": Const item already used (ID:" + ID + ", Name:" + Item.Name + ")");
+    throw SysUtils::Exception(ClassName() + ": Const item already used (ID:" + ID + ", Name:" + Item.Name +
+                              ")");
 }
 
 TVEXAConstItemStr* TVEXAConstListStr::AddItem(const std::string& ID, const std::string& Name) {

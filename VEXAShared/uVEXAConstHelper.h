@@ -20,7 +20,7 @@ namespace uVEXAConstHelper {
 class TVEXAConstList;
 
 class TVEXAConstItem {
-public:
+ public:
   // Adds the item to List when List is given.
   TVEXAConstItem(TVEXAConstList* List, std::string AName);
   virtual ~TVEXAConstItem() = default;
@@ -29,26 +29,26 @@ public:
 
   std::string Name;
 
-protected:
+ protected:
   // For derived classes: they store their code and then call AddToList themselves.
   explicit TVEXAConstItem(std::string AName) : Name(std::move(AName)) {}
   void AddToList(TVEXAConstList* List);
 };
 
 class TVEXAConstItemStr : public TVEXAConstItem {
-public:
+ public:
   TVEXAConstItemStr(TVEXAConstList* List, std::string AID, std::string AName);
   std::string ID;
 };
 
 class TVEXAConstItemInt : public TVEXAConstItem {
-public:
+ public:
   TVEXAConstItemInt(TVEXAConstList* List, int32_t AID, std::string AName);
   int32_t ID;
 };
 
 class TVEXAConstList {
-public:
+ public:
   TVEXAConstList() = default;
   virtual ~TVEXAConstList() = default;
   TVEXAConstList(const TVEXAConstList&) = delete;
@@ -70,7 +70,7 @@ public:
 
 // A string-coded list: codes and non-empty names are unique.
 class TVEXAConstListStr : public TVEXAConstList {
-public:
+ public:
   // Raises "<class name>: Const item already used (ID:<ID>, Name:<Name>)".
   void DuplicateCheck(const TVEXAConstItem& Item) override;
   TVEXAConstItemStr* AddItem(const std::string& ID, const std::string& Name);
@@ -89,7 +89,7 @@ public:
 
 // An integer-coded list. Its duplicate check accepts everything.
 class TVEXAConstListInt : public TVEXAConstList {
-public:
+ public:
   TVEXAConstItemInt* GetItem(int Index) const;
   // Codes go to Vals as decimal text.
   void FillList(Classes::TStrings* Vals, Classes::TStrings* Desc) const;
@@ -105,7 +105,7 @@ public:
 // Empty base of the older group objects; a unit keeps one in a unit variable from its
 // initialization to its finalization.
 class TVEXAConst {
-public:
+ public:
   TVEXAConst() = default;
   virtual ~TVEXAConst() = default;
   TVEXAConst(const TVEXAConst&) = delete;

@@ -12,7 +12,7 @@ using namespace VEXA::ConstHelper;
 enum TColour { clRed, clGreen, clBlue, clBlack };
 
 class TColourConsts : public TVEXAConstItemTypedList<TColour> {
-protected:
+ protected:
   void DoInit() override {
     Add("R", "Red", clRed);
     Add("G", "Green", clGreen);
@@ -28,17 +28,17 @@ struct TCounters {
 };
 
 class TLeaf : public TVEXAConstItemList {
-public:
+ public:
   TLeaf() { ++TCounters::Created; }
   ~TLeaf() override { ++TCounters::Destroyed; }
 };
 
 class TNestingConsts : public TVEXAConstItemList {
-public:
+ public:
   TLeaf* Leaf = nullptr;
   ~TNestingConsts() override { ++TCounters::Destroyed; }
 
-protected:
+ protected:
   void DoInit() override {
     ++TCounters::Created;
     Leaf = TVEXAConstChild::Create<TLeaf>(this);
@@ -47,13 +47,13 @@ protected:
 };
 
 class TTestGroup : public TVEXAConsts {
-public:
+ public:
   static inline int InitCount = 0;
   TColourConsts* Colours = nullptr;
   TPlainConsts* Plain = nullptr;
   TNestingConsts* Nesting = nullptr;
 
-protected:
+ protected:
   void DoInit() override {
     ++InitCount;
     Colours = TVEXAConstChild::Create<TColourConsts>(this);
@@ -63,7 +63,7 @@ protected:
 };
 
 class TBrokenTable : public TVEXAConstItemList {
-protected:
+ protected:
   void DoInit() override {
     Add("A", "Alpha");
     Add("A", "Again");
@@ -71,7 +71,7 @@ protected:
 };
 
 class TBrokenGroup : public TVEXAConsts {
-protected:
+ protected:
   void DoInit() override { TVEXAConstChild::Create<TBrokenTable>(this); }
 };
 
@@ -108,27 +108,29 @@ void ExpectTable(const TVEXAConstItemTypedList<T>& Table, const std::vector<TRow
 }
 
 class CommonConstsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { Group = TVEXAConsts::Create<TCommonConsts>(); }
   std::unique_ptr<TCommonConsts> Group;
 };
 
 TEST_F(CommonConstsTest, SexTable) {
-  ExpectTable<TSex>(*Group->Sex, {{"U", "Unknown", sexUnknown}, {"M", "Male", sexMale}, {"F", "Female", sexFemale}});
+  ExpectTable<TSex>(*Group->Sex,
+                    {{"U", "Unknown", sexUnknown}, {"M", "Male", sexMale}, {"F", "Female", sexFemale}});
   EXPECT_EQ(Group->Sex->Male->ID(), "M");
   EXPECT_EQ(Group->Sex->Female->Typed(), sexFemale);
   EXPECT_EQ(Group->Sex->Unknown->Name(), "Unknown");
 }
 
 TEST_F(CommonConstsTest, RaceTable) {
-  ExpectTable<TRace>(*Group->Race,
-                     {{"U", "Unknown", raceUnknown},
-                      {"D", "Declined To Specify", raceDeclinedToSpecify},
-                      {"I", "American Indian or Alaska Native", raceAmericanIndianOrAlaskaNative},
-                      {"A", "Asian", raceAsian},
-                      {"B", "Black or African American", raceBlackOrAfricanAmerican},
-                      {"H", "Native Hawaiian or Other Pacific Islander", raceNativeHawaiianOrOtherPacificIslander},
-                      {"W", "White", raceWhite}});
+  ExpectTable<TRace>(
+      *Group->Race,
+      {{"U", "Unknown", raceUnknown},
+       {"D", "Declined To Specify", raceDeclinedToSpecify},
+       {"I", "American Indian or Alaska Native", raceAmericanIndianOrAlaskaNative},
+       {"A", "Asian", raceAsian},
+       {"B", "Black or African American", raceBlackOrAfricanAmerican},
+       {"H", "Native Hawaiian or Other Pacific Islander", raceNativeHawaiianOrOtherPacificIslander},
+       {"W", "White", raceWhite}});
   EXPECT_EQ(Group->Race->NativeHawaiianOrOtherPacificIslander->ID(), "H");
   EXPECT_EQ(Group->Race->White->Typed(), raceWhite);
 }
@@ -155,7 +157,9 @@ TEST_F(CommonConstsTest, RelationshipTableCodesFollowInsertionNotEnumerationOrde
   EXPECT_EQ(Group->Relationship->Grandmother->Typed(), reGrandmother);
 }
 
-TEST_F(CommonConstsTest, GroupOwnsItsFourTablesInCreationOrder) { EXPECT_EQ(Group->ChildCount(), 4); }
+TEST_F(CommonConstsTest, GroupOwnsItsFourTablesInCreationOrder) {
+  EXPECT_EQ(Group->ChildCount(), 4);
+}
 
 TEST_F(CommonConstsTest, AbsentCodesAndTextsAnswerByResult) {
   const TSexConsts& Sex = *Group->Sex;
@@ -244,10 +248,12 @@ TEST(ConstHelperDuplicates, EachKindRaisesWithItsExactMessage) {
        "Duplicate item added to list TColourConsts in unit VEXA.ConstHelperTest.  Duplicate type: ID - Item: "
        "(ID: R, Name: Other)"},
       {"X", "Green", clBlack,
-       "Duplicate item added to list TColourConsts in unit VEXA.ConstHelperTest.  Duplicate type: Name - Item: "
+       "Duplicate item added to list TColourConsts in unit VEXA.ConstHelperTest.  Duplicate type: Name - "
+       "Item: "
        "(ID: X, Name: Green)"},
       {"X", "Crimson", clRed,
-       "Duplicate item added to list TColourConsts in unit VEXA.ConstHelperTest.  Duplicate type: Typed Value - "
+       "Duplicate item added to list TColourConsts in unit VEXA.ConstHelperTest.  Duplicate type: Typed "
+       "Value - "
        "Item: (ID: X, Name: Crimson)"},
       {"K", "", clBlack, nullptr},
   };
@@ -283,7 +289,8 @@ TEST(ConstHelperDuplicates, EmptyNamesMayRepeatInAnUntypedTable) {
   } catch (const EVEXAConstHelperDuplicateItem& E) {
     EXPECT_EQ(E.DuplicateType(), dtName);
     EXPECT_EQ(E.Message(),
-              "Duplicate item added to list TPlainConsts in unit VEXA.ConstHelperTest.  Duplicate type: Name - Item: "
+              "Duplicate item added to list TPlainConsts in unit VEXA.ConstHelperTest.  Duplicate type: Name "
+              "- Item: "
               "(ID: D, Name: Cee)");
   }
   EXPECT_EQ(Plain.Count(), 3);
@@ -292,7 +299,8 @@ TEST(ConstHelperDuplicates, EmptyNamesMayRepeatInAnUntypedTable) {
 TEST(ConstHelperDuplicates, AddingAnOwnedItemChecksAllThreeAndFreesARefusedItem) {
   auto Group = TVEXAConsts::Create<TTestGroup>();
   TColourConsts& Colours = *Group->Colours;
-  EXPECT_THROW(Colours.Add(std::make_unique<TColourConsts::TItem>("B", "Blue", clGreen)), EVEXAConstHelperDuplicateItem);
+  EXPECT_THROW(Colours.Add(std::make_unique<TColourConsts::TItem>("B", "Blue", clGreen)),
+               EVEXAConstHelperDuplicateItem);
   TColourConsts::TItem* Blue = Colours.Add(std::make_unique<TColourConsts::TItem>("B", "Blue", clBlue));
   EXPECT_EQ(Colours.GetItemByTyped(clBlue), Blue);
   EXPECT_EQ(Colours.GetItemIndexByTyped(clBlack), -1);
@@ -304,9 +312,10 @@ TEST(ConstHelperDuplicates, ADuplicateWhileBuildingAGroupLeavesNoGroup) {
     TVEXAConsts::Create<TBrokenGroup>();
     FAIL() << "no exception";
   } catch (const EVEXAConstHelperDuplicateItem& E) {
-    EXPECT_EQ(E.Message(),
-              "Duplicate item added to list TBrokenTable in unit VEXA.ConstHelperTest.  Duplicate type: ID - Item: "
-              "(ID: A, Name: Again)");
+    EXPECT_EQ(
+        E.Message(),
+        "Duplicate item added to list TBrokenTable in unit VEXA.ConstHelperTest.  Duplicate type: ID - Item: "
+        "(ID: A, Name: Again)");
   }
 }
 
@@ -360,13 +369,15 @@ TEST(ConstHelperTable, ChildrenAreCreatedInitialisedAndFreedWithTheGroup) {
 }
 
 TEST(ConstHelperTable, CreateWithoutOwnerIsAnAssertion) {
-  EXPECT_THROW(TVEXAConstChild::Create<TPlainConsts>(static_cast<TVEXAConsts*>(nullptr)), SysUtils::EAssertionFailed);
+  EXPECT_THROW(TVEXAConstChild::Create<TPlainConsts>(static_cast<TVEXAConsts*>(nullptr)),
+               SysUtils::EAssertionFailed);
 }
 
 TEST(ConstHelperNames, ClassAndUnitComeFromTheDeclaringNamespace) {
   EXPECT_EQ(ClassNameOf(typeid(TSexConsts)), "TSexConsts");
   EXPECT_EQ(UnitNameOf(typeid(TSexConsts)), "VEXA.ConstHelper");
-  EXPECT_EQ(ClassNameOf(typeid(TVEXAConstItemTypedList<TSex>)), "TVEXAConstItemTypedList<VEXA.ConstHelper.TSex>");
+  EXPECT_EQ(ClassNameOf(typeid(TVEXAConstItemTypedList<TSex>)),
+            "TVEXAConstItemTypedList<VEXA.ConstHelper.TSex>");
   EXPECT_EQ(UnitNameOf(typeid(TVEXAConstItemTypedList<TSex>)), "VEXA.ConstHelper");
   EXPECT_EQ(DuplicateTypeText(dtTyped), "Typed Value");
 }

@@ -28,7 +28,9 @@ std::string MessageOf(F Body) {
   return std::string();
 }
 
-int64_t Ms(System::TDateTime Value) { return DateUtils::DateTimeToMilliseconds(Value); }
+int64_t Ms(System::TDateTime Value) {
+  return DateUtils::DateTimeToMilliseconds(Value);
+}
 
 // ---- Date text ----------------------------------------------------------------------------------
 
@@ -377,7 +379,8 @@ TEST(ISO8601DateTime, SetAsDateTimeIncludesWhatTheValueHas) {
       {0.5, true, false, false, dttDateTime, "1899-12-30T12:00:00+05:00"},
       {0.0, false, false, false, dttEmpty, ""},
       {0.0, true, false, false, dttDate, "1899-12-30"},
-      {EncodeDateTime(1850, 6, 15, 8, 30, 0, 0), false, false, false, dttDateTime, "1850-06-15T08:30:00+05:00"},
+      {EncodeDateTime(1850, 6, 15, 8, 30, 0, 0), false, false, false, dttDateTime,
+       "1850-06-15T08:30:00+05:00"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -390,10 +393,14 @@ TEST(ISO8601DateTime, SetAsDateTimeIncludesWhatTheValueHas) {
 
 TEST(VEXADateTimeLib, ValuesRoundTripThroughText) {
   const System::TDateTime Values[] = {
-      EncodeDateTime(2021, 3, 7, 12, 0, 0, 0), EncodeDate(2021, 3, 7),
-      EncodeDateTime(1850, 1, 1, 23, 59, 59, 0), EncodeDateTime(3000, 12, 31, 0, 0, 1, 0),
-      EncodeDateTime(2024, 2, 29, 18, 45, 30, 0), DateUtils::EncodeTime(6, 15, 0, 0),
-      EncodeDate(1899, 12, 29), 0.0,
+      EncodeDateTime(2021, 3, 7, 12, 0, 0, 0),
+      EncodeDate(2021, 3, 7),
+      EncodeDateTime(1850, 1, 1, 23, 59, 59, 0),
+      EncodeDateTime(3000, 12, 31, 0, 0, 1, 0),
+      EncodeDateTime(2024, 2, 29, 18, 45, 30, 0),
+      DateUtils::EncodeTime(6, 15, 0, 0),
+      EncodeDate(1899, 12, 29),
+      0.0,
   };
   for (System::TDateTime Value : Values) {
     for (int32_t Offset : {Offsets::UTC, -6, 5, Offsets::SystemDefault}) {
@@ -402,8 +409,9 @@ TEST(VEXADateTimeLib, ValuesRoundTripThroughText) {
       EXPECT_EQ(Ms(VEXADateTimeLib::ISO8601ToDateTime(Text)), Ms(Value));
     }
   }
-  EXPECT_EQ(VEXADateTimeLib::DateTimeToISO8601(EncodeDateTime(2021, 3, 7, 12, 0, 0, 0), dttDate, Offsets::UTC),
-            "2021-03-07T12:00:00Z");
+  EXPECT_EQ(
+      VEXADateTimeLib::DateTimeToISO8601(EncodeDateTime(2021, 3, 7, 12, 0, 0, 0), dttDate, Offsets::UTC),
+      "2021-03-07T12:00:00Z");
   EXPECT_EQ(VEXADateTimeLib::DateTimeToISO8601(EncodeDateTime(2021, 3, 7, 12, 0, 0, 0), dttDateTime, -6),
             "2021-03-07T12:00:00-06:00");
   EXPECT_EQ(VEXADateTimeLib::DateTimeToISO8601(0.0, dttDateTime, 5), "");
@@ -413,7 +421,7 @@ TEST(VEXADateTimeLib, ValuesRoundTripThroughText) {
 
 // Sets TZ for one test and restores the previous zone afterwards.
 class TimeZoneTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const char* Old = std::getenv("TZ");
     if (Old != nullptr) FOldTZ = Old;
@@ -434,7 +442,7 @@ protected:
     return stat(("/usr/share/zoneinfo/" + Name).c_str(), &St) == 0;
   }
 
-private:
+ private:
   std::optional<std::string> FOldTZ;
 };
 
@@ -445,10 +453,8 @@ TEST_F(TimeZoneTest, OffsetAndNameFollowTZ) {
     const char* Name;
   };
   const TCase Cases[] = {
-      {"UTC0", 0, "UTC"},
-      {"XST+6", -6, "XST"},
-      {"IST-5:30", 5, "IST"},      // fraction dropped
-      {"NST+3:30", -3, "NST"},     // towards zero
+      {"UTC0", 0, "UTC"},      {"XST+6", -6, "XST"}, {"IST-5:30", 5, "IST"},  // fraction dropped
+      {"NST+3:30", -3, "NST"},                                                // towards zero
       {"AET-10", 10, "AET"},
   };
   for (const TCase& Case : Cases) {
@@ -508,9 +514,9 @@ TEST(VEXADateTimeLib, DateIntegerIsTheSameInEveryYear) {
   struct TCase {
     int Year, Month, Day, Expected;
   };
-  const TCase Cases[] = {{2021, 1, 1, 0},    {2021, 2, 28, 58},  {2021, 3, 1, 60},  {2020, 2, 28, 58},
-                         {2020, 2, 29, 59},  {2020, 3, 1, 60},   {2021, 12, 31, 365}, {2020, 12, 31, 365},
-                         {1900, 3, 1, 60},   {2000, 3, 1, 60},   {1850, 7, 4, 185}, {2021, 7, 4, 185}};
+  const TCase Cases[] = {{2021, 1, 1, 0},   {2021, 2, 28, 58}, {2021, 3, 1, 60},    {2020, 2, 28, 58},
+                         {2020, 2, 29, 59}, {2020, 3, 1, 60},  {2021, 12, 31, 365}, {2020, 12, 31, 365},
+                         {1900, 3, 1, 60},  {2000, 3, 1, 60},  {1850, 7, 4, 185},   {2021, 7, 4, 185}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Year << "-" << Case.Month << "-" << Case.Day);
     EXPECT_EQ(VEXADateTimeLib::DateInteger(EncodeDate(Case.Year, Case.Month, Case.Day)), Case.Expected);
@@ -594,7 +600,8 @@ TEST(VEXADateTimeLib, MonthQuarterAndYearBoundariesAreMidnight) {
 
 TEST(VEXADateTimeLib, QuartersAndTheirMonths) {
   const int QuarterOf[13] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
-  for (int Month = 1; Month <= 12; ++Month) EXPECT_EQ(VEXADateTimeLib::QuarterOfMonth(Month), QuarterOf[Month]);
+  for (int Month = 1; Month <= 12; ++Month)
+    EXPECT_EQ(VEXADateTimeLib::QuarterOfMonth(Month), QuarterOf[Month]);
   const int StartMonths[] = {1, 4, 7, 10};
   const int EndMonths[] = {3, 6, 9, 12};
   for (int Quarter = 1; Quarter <= 4; ++Quarter) {
@@ -603,8 +610,10 @@ TEST(VEXADateTimeLib, QuartersAndTheirMonths) {
   }
   for (int Bad : {0, 5, -1}) {
     SCOPED_TRACE(Bad);
-    EXPECT_EQ(MessageOf([&] { VEXADateTimeLib::QuarterStartMonth(Bad); }), "Quarter must be one of: 1, 2, 3, 4");
-    EXPECT_EQ(MessageOf([&] { VEXADateTimeLib::QuarterEndMonth(Bad); }), "AQuarter must be one of: 1, 2, 3, 4");
+    EXPECT_EQ(MessageOf([&] { VEXADateTimeLib::QuarterStartMonth(Bad); }),
+              "Quarter must be one of: 1, 2, 3, 4");
+    EXPECT_EQ(MessageOf([&] { VEXADateTimeLib::QuarterEndMonth(Bad); }),
+              "AQuarter must be one of: 1, 2, 3, 4");
   }
 }
 

@@ -14,7 +14,7 @@ using FS = VEXAFormatSettings;
 
 // Every test starts and ends with the defaults.
 class FormatSettingsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { FS::RestoreDefaults(); }
   void TearDown() override { FS::RestoreDefaults(); }
 };
@@ -74,8 +74,8 @@ TEST_F(FormatSettingsTest, MoneyShowsNegativesInParentheses) {
     double Value;
     const char* Expected;
   };
-  const TCase Cases[] = {{1234.5, "$1,234.50"},   {-1234.5, "($1,234.50)"},         {0, "$0.00"},
-                         {0.005, "$0.01"},        {1234567.891, "$1,234,567.89"}, {-0.01, "($0.01)"}};
+  const TCase Cases[] = {{1234.5, "$1,234.50"}, {-1234.5, "($1,234.50)"},       {0, "$0.00"},
+                         {0.005, "$0.01"},      {1234567.891, "$1,234,567.89"}, {-0.01, "($0.01)"}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Expected);
     EXPECT_EQ(FS::FormatCurrency(Case.Value), Case.Expected);
@@ -90,7 +90,8 @@ TEST_F(FormatSettingsTest, PercentIsNotScaled) {
     double Value;
     const char* Expected;
   };
-  const TCase Cases[] = {{12.5, "12.50%"}, {0.25, "0.25%"}, {1234.567, "1,234.57%"}, {-0.5, "(0.50%)"}, {100, "100.00%"}};
+  const TCase Cases[] = {
+      {12.5, "12.50%"}, {0.25, "0.25%"}, {1234.567, "1,234.57%"}, {-0.5, "(0.50%)"}, {100, "100.00%"}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Expected);
     EXPECT_EQ(FS::FormatPercent(Case.Value), Case.Expected);
@@ -103,13 +104,8 @@ TEST_F(FormatSettingsTest, ZipcodeThroughItsMask) {
     const char* Shown;
   };
   const TCase Cases[] = {
-      {"123456789", "12345-6789"},
-      {"12345", "12345"},  // no dangling dash for a five-digit code
-      {"12345-6789", "12345-6789"},
-      {"12345-", "12345"},
-      {" 12345 ", "12345"},
-      {"1234", "1234"},
-      {"", ""},
+      {"123456789", "12345-6789"},  {"12345", "12345"},  // no dangling dash for a five-digit code
+      {"12345-6789", "12345-6789"}, {"12345-", "12345"}, {" 12345 ", "12345"}, {"1234", "1234"}, {"", ""},
       {"K1A 0B1", "K1A 0B1"},        // not a US code: as stored
       {"1234567890", "1234567890"},  // more digits than the mask holds
   };
