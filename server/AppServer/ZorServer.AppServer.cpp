@@ -185,11 +185,11 @@ TServiceResponse TAppServer::Login(const TServiceCall& Call) {
   }
   // The answer never tells which of user name and password was wrong.
   if (!Accepted) {
-    spdlog::info("Login refused for a user name of {} characters", UserName.size());
+    spdlog::debug("Login refused for a user name of {} characters", UserName.size());
     return TServiceResponse().Add("Result", false);
   }
   std::string Token = FSessions.Open(UserID, UserName, LocationID);
-  spdlog::info("Login of user {}", UserID);
+  spdlog::debug("Login of user {}", UserID);
   return TServiceResponse().Add("Result", true).Add("SessionID", Token).Add("UserID", UserID);
 }
 

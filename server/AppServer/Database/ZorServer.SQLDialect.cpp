@@ -277,20 +277,19 @@ TTranslatedSQL Translate(std::string_view Sql, TDialect Dialect, const TDateColu
       if (!IsKeyword(Tokens[Sig[K]], "SELECT")) continue;
       std::size_t J = K + 1;
       std::vector<TToken> First, Skip;
-      std::vector<std::size_t> Dropped;
       if (J < Sig.size() && IsKeyword(Tokens[Sig[J]], "FIRST")) {
-        Dropped.push_back(J++);
+        ++J;
         if (!TakeValue(J, First)) continue;
       }
       if (J < Sig.size() && IsKeyword(Tokens[Sig[J]], "SKIP")) {
-        Dropped.push_back(J++);
+        ++J;
         if (!TakeValue(J, Skip)) continue;
       }
       if (First.empty() && Skip.empty()) continue;
-      for (std::size_t D : Dropped) Tokens[Sig[D]].Drop = true;
-      // Drop the whitespace that followed the removed clause.
-      if (J > 0 && Sig[J - 1] + 1 < Tokens.size() && Tokens[Sig[J - 1] + 1].Kind == TTok::Space)
-        Tokens[Sig[J - 1] + 1].Drop = true;
+      // Drop the clause and its whitespace, keeping the one space after SELECT.
+      const std::size_t ClauseEnd = J < Sig.size() ? Sig[J] : Tokens.size();
+      for (std::size_t X = Sig[K] + 1; X < ClauseEnd; ++X) Tokens[X].Drop = true;
+      if (Tokens[Sig[K] + 1].Kind == TTok::Space) Tokens[Sig[K] + 1].Drop = false;
       std::vector<TToken> Limit;
       auto Text = [](const char* S) { return TToken{TTok::Op, S}; };
       if (!First.empty()) {

@@ -97,7 +97,7 @@ Users [UserID]: UserID Integer, DetailID Integer, EmailSetID Integer, FirstName 
 Groups []: GroupID Integer, GroupName String(25)
 Roles []: ROLEID Integer, ROLENAME String(30)
 USER2ROLE [UserID]: USERID Integer, ROLEID Integer
-Prmssion [ConfigLookUpID]: CONFIGNAME String(100), CONFIGVALUE Memo, LOOKUPID Integer
+Prmssion [LOOKUPID]: CONFIGNAME String(100), CONFIGVALUE Memo, LOOKUPID Integer
 EmailSet []: EMAILADDRESS String(50), EMAILSETID Integer, POPHOST String(100), POPPASSWORD String(30), POPPORT Integer, POPUSERNAME String(30), SMTPHOST String(50), SMTPPASSWORD String(30), SMTPPORT Integer, SMTPREQUIRESAUTH String(1), SMTPUSERNAME String(30)
 DBCONFIG []: DBCONFIGNAME String(100), DBCONFIGVALUE Memo
 Tasks [TaskID]: TASKID String(32), DETAILID String(32), DOCTORID Integer, FROMUSERID Integer, LOCATIONID Integer, ORDERID Integer, PATIENTID Integer, TASKDATE DateTime, TASKDUEDATE DateTime, TASKPRIORITY String(1), TASKSTATUS String(1), TASKTYPE String(3), USERID Integer

@@ -1,0 +1,387 @@
+#include "TestServer.h"
+
+#include "server/AppServer/ZorServer.HTTPServer.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+#include "server/VEXA.DataStream.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace ZorServerTest;
+using VEXA::RemoteService::ERemoteServiceFault;
+using VEXA::RemoteService::TServiceCall;
+using VEXA::ServiceValue::TValue;
+
+namespace {
+
+class AppServer : public ::testing::TestWithParam<TBackend> {};
+
+std::string FaultClassOf(const std::function<void()>& F, std::string* Message = nullptr) {
+  try {
+    F();
+  } catch (const SysUtils::Exception& E) {
+    if (Message) *Message = E.Message();
+    return E.ClassName();
+  }
+  return "(no fault)";
+}
+
+VEXA::DataStream::TDataTable Select(TServerHarness& H, const std::string& Sql,
+                                    std::vector<VEXA::ServiceValue::TNamedValue> Params = {}) {
+  auto R = H.Call("LegacyDataSvc", "GetLegacyData", {{"LegacySQL", LegacySQL(Sql, std::move(Params))}});
+  return VEXA::DataStream::DecodeDataStream(R.Result().RawText());
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppServer, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& I) { return BackendName(I.param); });
+
+TEST_P(AppServer, EveryCallButLoginNeedsALiveSession) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  auto Anonymous = H.NewClient();
+  struct TCase {
+    const char* Name;
+    std::string Session;
+  } Cases[] = {{"no session", ""},
+               {"forged session", std::string(64, 'a')},
+               {"session of another shape", "x"},
+               {"own session with one digit changed", [&] {
+                  std::string S = H.Client->SessionID();
+                  S[10] = S[10] == '0' ? '1' : '0';
+                  return S;
+                }()}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Anonymous->SetSessionID(C.Session);
+    std::string Msg;
+    EXPECT_EQ(FaultClassOf([&] { Anonymous->Invoke(TServiceCall("ZorSvrCore", "LegacySvc", "NextAutonumberID")
+                                                       .Param("FieldName", "PatientID")
+                                                       .Param("TableName", "Patients")); },
+                           &Msg),
+              "EInvalidSession");
+    EXPECT_EQ(Msg, "The session is unknown or has expired: please log in again");
+    EXPECT_EQ(FaultClassOf([&] {
+                Anonymous->Invoke(TServiceCall("ZorSvrCore", "LegacyDataSvc", "GetLegacyData")
+                                      .Param("LegacySQL", LegacySQL("SELECT * FROM Users")));
+              }),
+              "EInvalidSession");
+  }
+  // Logout ends the session for good.
+  EXPECT_NO_THROW(H.Call("LegacySvc", "ReadConfig", {{"ConfigName", "Application"}, {"LookupID", 0}}));
+  H.Client->Logout();
+  H.Client->SetSessionID(Anonymous->SessionID().empty() ? std::string(64, 'b') : Anonymous->SessionID());
+  EXPECT_EQ(FaultClassOf([&] { H.Call("LegacySvc", "ReadConfig", {{"ConfigName", "A"}, {"LookupID", 0}}); }),
+            "EInvalidSession");
+}
+
+TEST(AppServerSessions, IdleSessionsExpire) {
+  ZorServer::AppServer::TAppServerOptions O;
+  O.SessionIdleTimeout = std::chrono::seconds(60);
+  TServerHarness H(TBackend::SQLite, false, O);
+  auto Now = ZorServer::Sessions::TClock::now();
+  H.Server->SessionList().SetClock([&] { return Now; });
+  ASSERT_TRUE(H.Client->Login("admin", kTestPassword));
+  Now += std::chrono::seconds(50);
+  EXPECT_NO_THROW(H.Call("LegacySvc", "ReadConfig", {{"ConfigName", "A"}, {"LookupID", 0}}));
+  Now += std::chrono::seconds(50);  // 50 s after the last call: still alive
+  EXPECT_NO_THROW(H.Call("LegacySvc", "ReadConfig", {{"ConfigName", "A"}, {"LookupID", 0}}));
+  Now += std::chrono::seconds(61);
+  EXPECT_EQ(FaultClassOf([&] { H.Call("LegacySvc", "ReadConfig", {{"ConfigName", "A"}, {"LookupID", 0}}); }),
+            "EInvalidSession");
+  // Logging in again gives a new, different session.
+  std::string Old = H.Client->SessionID();
+  ASSERT_TRUE(H.Client->Login("admin", kTestPassword));
+  EXPECT_NE(H.Client->SessionID(), Old);
+  EXPECT_EQ(H.Client->SessionID().size(), 64u);
+}
+
+TEST_P(AppServer, LoginRefusesWrongCredentialsAlikeAndNeverShowsThePassword) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  std::ostringstream Log;
+  auto Logger = std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(Log));
+  Logger->set_level(spdlog::level::trace);
+  auto Previous = spdlog::default_logger();
+  spdlog::set_default_logger(Logger);
+
+  const std::string Secret = "Wr0ng-Pa55word-Sentinel";
+  std::vector<std::string> Answers;
+  for (const auto& [User, Password] : std::vector<std::pair<std::string, std::string>>{
+           {"admin", Secret}, {"nobody", Secret}, {"ADMIN", Secret + "x"}, {"admin", ""}}) {
+    TServiceCall C("ZorSvrCore", "LoginSvc", "Login");
+    C.Param("UserName", User).Param("Password", Password).Param("ConnectionName", "DBMain").Param("ComputerName", "ws1")
+        .Param("BandwidthType", 0).Param("LocationID", 1).Param("Version", "1.0.0.1").Param("AppID", "zor");
+    std::string Answer = H.Server->Dispatch(VEXA::RemoteService::EncodeRequest(C));
+    EXPECT_EQ(Answer.find(Secret), std::string::npos);
+    auto R = VEXA::RemoteService::DecodeResponse(Answer);
+    EXPECT_FALSE(R.Result().AsBoolean()) << User;
+    EXPECT_FALSE(R.Has("SessionID"));
+    Answers.push_back(Answer);
+  }
+  // The same answer for an unknown user and a wrong password: no hint which was wrong.
+  EXPECT_EQ(Answers[0], Answers[1]);
+  // User names compare without case; the right password is accepted.
+  auto Other = H.NewClient();
+  EXPECT_TRUE(Other->Login("ADMIN", kTestPassword));
+  // A fault raised while the password is in the request never carries it.
+  TServiceCall Bad("ZorSvrCore", "LoginSvc", "Login");
+  Bad.Param("UserName", TValue::Array({})).Param("Password", Secret);
+  EXPECT_EQ(H.Server->Dispatch(VEXA::RemoteService::EncodeRequest(Bad)).find(Secret), std::string::npos);
+
+  spdlog::set_default_logger(Previous);
+  EXPECT_EQ(Log.str().find(Secret), std::string::npos);
+  EXPECT_EQ(Log.str().find(kTestPassword), std::string::npos);
+  EXPECT_NE(Log.str().find("Login refused"), std::string::npos) << "the log should record refusals";
+
+  // Passwords are stored as argon2id hashes, never as given.
+  auto Users = Select(H, "SELECT UserPassword FROM Users WHERE UserName = 'admin'");
+  ASSERT_EQ(Users.Rows.size(), 1u);
+  EXPECT_EQ(Users.Rows[0][0].RawText().rfind("$argon2id$", 0), 0u);
+  EXPECT_TRUE(ZorServer::Passwords::VerifyPassword(Users.Rows[0][0].RawText(), kTestPassword));
+}
+
+TEST_P(AppServer, AutonumbersContinueAfterStoredRowsAndSurviveRestarts) {
+  TServerHarness H(GetParam(), /*Demo=*/true);
+  ZOR_REQUIRE_BACKEND(H);
+  auto Next = [&](const char* Field, const char* Table) {
+    return H.Call("LegacySvc", "NextAutonumberID", {{"FieldName", Field}, {"TableName", Table}}).Result().AsInteger();
+  };
+  // The demo holds 50 patients: the next identifier follows the highest stored one.
+  EXPECT_EQ(Next("PatientID", "Patients"), 51);
+  EXPECT_EQ(Next("PATIENTID", "PATIENTS"), 52) << "names are case-insensitive";
+  EXPECT_EQ(Next("SUPERBILLNUMBER", "SBTRACK"), 1);
+  EXPECT_EQ(Next("SUPERBILLNUMBER", "SBTRACK"), 2);
+  EXPECT_EQ(Next("NoSuchColumn", "NoSuchTable"), 1) << "counters that no table backs start at 1";
+  // A new server object on the same database (a restart) continues the sequence.
+  auto Restarted = std::make_unique<ZorServer::AppServer::TAppServer>(
+      ZorServer::Database::TDatabase::Open(H.Scratch.ConnectionString()));
+  H.Server = std::move(Restarted);
+  H.Client = H.NewClient();
+  ASSERT_TRUE(H.Client->Login("admin", kTestPassword));
+  EXPECT_EQ(Next("PatientID", "Patients"), 53);
+  for (const char* Bad : {"PatientID; DROP TABLE Patients", "x'", ""}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_EQ(FaultClassOf([&] { Next(Bad, "Patients"); }), "EServiceParameterError");
+    EXPECT_EQ(FaultClassOf([&] { Next("PatientID", Bad); }), "EServiceParameterError");
+  }
+}
+
+TEST_P(AppServer, ConfigurationIsStoredPerSectionAndLookupID) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  auto Read = [&](const char* Name, int Id) {
+    return H.Call("LegacySvc", "ReadConfig", {{"ConfigName", Name}, {"LookupID", Id}}).Result().AsString();
+  };
+  EXPECT_EQ(Read("Users", 1), "");
+  H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 1}, {"Value", "SoundOn=T\r\nUseEnter=F"}});
+  H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 2}, {"Value", "SoundOn=F"}});
+  EXPECT_EQ(Read("Users", 1), "SoundOn=T\r\nUseEnter=F");
+  EXPECT_EQ(Read("USERS", 2), "SoundOn=F");
+  H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 1}, {"Value", "SoundOn=F"}});
+  EXPECT_EQ(Read("Users", 1), "SoundOn=F");
+  EXPECT_EQ(Select(H, "SELECT COUNT(*) FROM Prmssion").Rows[0][0].AsInteger(), 2) << "rewriting replaces the row";
+}
+
+TEST_P(AppServer, SuperbillNumbersAreTrackedWithPatientAndUser) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  H.Call("SuperbillSvc", "InsertSuperbillTrack", {{"SuperbillNumber", 17}, {"PatientID", 4}});
+  auto T = Select(H, "SELECT SuperbillNumber, PatientID, UserID, TrackDate FROM SBTrack");
+  ASSERT_EQ(T.Rows.size(), 1u);
+  EXPECT_EQ(T.Cell(0, "SUPERBILLNUMBER").AsInteger(), 17);
+  EXPECT_EQ(T.Cell(0, "PatientID").AsInteger(), 4);
+  EXPECT_EQ(T.Cell(0, "UserID").AsInteger(), 1);
+  EXPECT_FALSE(T.Cell(0, "TrackDate").IsNull());
+  // A number is recorded once.
+  EXPECT_EQ(FaultClassOf([&] { H.Call("SuperbillSvc", "InsertSuperbillTrack", {{"SuperbillNumber", 17}, {"PatientID", 5}}); }),
+            "EDatabaseError");
+}
+
+TEST_P(AppServer, ABatchIsAllOrNothingAndNamesTheFailedStatement) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  auto Batch = [](std::vector<std::string> Sqls) {
+    std::vector<TValue> Items;
+    for (auto& S : Sqls) Items.push_back(LegacySQL(S));
+    return TValue::Array(std::move(Items));
+  };
+  auto Count = [&] { return Select(H, "SELECT COUNT(*) AS N FROM Adjstmnt").Rows[0][0].AsInteger(); };
+  std::string Msg;
+  EXPECT_EQ(FaultClassOf([&] {
+              H.Call("LegacyDataSvc", "LegacyExecSQL",
+                     {{"SQLArray", Batch({"INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) VALUES (1, 'a')",
+                                          "UPDATE Adjstmnt SET AdjustmentDescription = 'b' WHERE AdjustmentID = 1",
+                                          "INSERT INTO NoSuchTable (x) VALUES (1)",
+                                          "INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) VALUES (2, 'c')"})}});
+            },
+                         &Msg),
+            "ELegacyExecSQLError");
+  EXPECT_EQ(Msg.rfind("LegacyExecSQL: statement 3 of 4 failed, nothing was saved: ", 0), 0u) << Msg;
+  EXPECT_NE(Msg.find_first_of("nN"), std::string::npos);
+  EXPECT_EQ(Count(), 0) << "the first two statements must have been rolled back";
+
+  auto R = H.Call("LegacyDataSvc", "LegacyExecSQL",
+                  {{"SQLArray", TValue::Array({LegacySQL("INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) "
+                                                         "VALUES (:ID, :D)",
+                                                         {{"ID", 1}, {"D", "one"}}),
+                                               LegacySQL("INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) "
+                                                         "VALUES (:P0, :P1)",
+                                                         {{"P0", 2}, {"P1", "two"}}),
+                                               LegacySQL("UPDATE Adjstmnt SET AdjustmentDescription = 'x' WHERE "
+                                                         "AdjustmentID > 0")})}});
+  EXPECT_EQ(R.Result().AsInteger(), 4);
+  EXPECT_EQ(Count(), 2);
+}
+
+TEST_P(AppServer, QueriesReturnTypedRowsWithUpperCaseFieldNames) {
+  TServerHarness H(GetParam(), /*Demo=*/true);
+  ZOR_REQUIRE_BACKEND(H);
+  auto T = Select(H,
+                  "SELECT FIRST 3 PatientID, ChartNumber, LastName, BirthDate, MailingAddressID FROM Patients "
+                  "WHERE PatientID >= :FromID ORDER BY PatientID",
+                  {{"FromID", 2}});
+  ASSERT_EQ(T.Rows.size(), 3u);
+  ASSERT_EQ(T.Columns.size(), 5u);
+  EXPECT_EQ(T.Columns[0].Name, "PATIENTID");
+  EXPECT_EQ(T.Columns[0].DataType, VEXA::DataStream::TFieldType::ftInteger);
+  EXPECT_EQ(T.Columns[1].Name, "CHARTNUMBER");
+  EXPECT_EQ(T.Columns[1].DataType, VEXA::DataStream::TFieldType::ftString);
+  EXPECT_EQ(T.Columns[1].Size, 10);
+  EXPECT_EQ(T.Columns[3].DataType, VEXA::DataStream::TFieldType::ftDateTime);
+  EXPECT_EQ(T.Rows[0][0].AsInteger(), 2);
+  EXPECT_EQ(T.Rows[0][1].AsString(), "00014") << "chart numbers keep their leading zeros";
+  // Parameters in date context accept the library's date text.
+  auto A = Select(H, "SELECT COUNT(*) AS N FROM Appt WHERE AppointmentDate >= :StartDate AND AppointmentDate <= :EndDate",
+                  {{"StartDate", "06/13/2024"}, {"EndDate", TValue::DateTime(45456)}});
+  auto B = Select(H, "SELECT COUNT(*) AS N FROM Appt WHERE AppointmentDate = '6/13/2024'");
+  EXPECT_GT(A.Rows[0][0].AsInteger(), 0);
+  EXPECT_EQ(A.Rows[0][0].AsInteger(), B.Rows[0][0].AsInteger());
+  // A statement error is a fault with the database's reason.
+  EXPECT_EQ(FaultClassOf([&] { Select(H, "SELECT NoSuchColumn FROM Patients"); }), "EDatabaseError");
+}
+
+TEST(AppServerPlugIns, ClientPlugInsMissingOnTheServerAreListed) {
+  ZorServer::AppServer::TAppServerOptions O;
+  O.PlugIns = {{"AAA", "ZORLIB.BPL"}, {"BBB", "Extra.ZORP"}};
+  TServerHarness H(TBackend::SQLite, false, O);
+  EXPECT_EQ(H.Call("LoginSvc", "GetServerPlugIns").Result().AsString(), "AAA=ZORLIB.BPL\r\nBBB=Extra.ZORP\r\n");
+  auto R = H.Call("LoginSvc", "CheckPlugIns", {{"ClientPlugIns", "AAA=C:\\App\\ZORLIB.BPL\r\nCCC=/opt/zor/Lab.ZORP\r\nDDD=Fax.ZORP"}});
+  EXPECT_FALSE(R.Result().AsBoolean());
+  EXPECT_EQ(R.Value("FailedMessage").AsString(),
+            "This client has one or more plug-ins loading that requires an equivalent plug-in that is missing on the "
+            "server.\r\n\r\nClient plug-ins missing server plugins:\r\nLab.ZORP\r\nFax.ZORP");
+  R = H.Call("LoginSvc", "CheckPlugIns", {{"ClientPlugIns", "BBB=Extra.ZORP"}});
+  EXPECT_TRUE(R.Result().AsBoolean());
+  EXPECT_EQ(R.Value("FailedMessage").AsString(), "");
+}
+
+TEST(AppServerRequests, MalformedRequestsGetACleanFault) {
+  TServerHarness H(TBackend::SQLite);
+  const std::string Session = H.Client->SessionID();
+  struct TCase {
+    std::string Body;
+    const char* Fault;
+  } Cases[] = {
+      {"", "EServiceMessageError"},
+      {"\xFF\xFE garbage", "EServiceMessageError"},
+      {"{\"library\":\"ZorSvrCore\"", "EServiceMessageError"},
+      {R"({"library":"ZorSvrCore","interface":"LegacySvc","method":"Nope","session":")" + Session + "\"}",
+       "EServiceNotFound"},
+      {R"({"library":"Other","interface":"LegacySvc","method":"ReadConfig"})", "EServiceNotFound"},
+      {R"({"library":"ZorSvrCore","interface":"LegacySvc","method":"NextAutonumberID","session":")" + Session +
+           R"(","params":{"FieldName":"PatientID"}})",
+       "EServiceParameterError"},
+      {R"({"library":"ZorSvrCore","interface":"LegacySvc","method":"ReadConfig","session":")" + Session +
+           R"(","params":{"ConfigName":"A","LookupID":"not a number"}})",
+       "EServiceParameterError"},
+      {R"({"library":"ZorSvrCore","interface":"LegacyDataSvc","method":"GetLegacyData","session":")" + Session +
+           R"(","params":{"LegacySQL":{"RequestInfo":{}}}})",
+       "EServiceParameterError"},
+      {R"({"library":"ZorSvrCore","interface":"LegacyDataSvc","method":"LegacyExecSQL","session":")" + Session +
+           R"(","params":{"SQLArray":[{"SQL":"SELECT 1","RequestInfo":{"Parameters":[{"Name":5}]}}]}})",
+       "EServiceParameterError"},
+      {R"({"library":"ZorSvrCore","interface":"LegacyDataSvc","method":"GetLegacyData","session":")" + Session +
+           R"(","params":{"LegacySQL":{"SQL":"SELECT 1; DELETE FROM Users"}}})",
+       "EDatabaseError"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    std::string Answer = H.Server->Dispatch(C.Body);
+    EXPECT_EQ(FaultClassOf([&] { VEXA::RemoteService::DecodeResponse(Answer); }), C.Fault);
+  }
+  EXPECT_EQ(Select(H, "SELECT COUNT(*) FROM Users").Rows[0][0].AsInteger(), 1) << "the second statement must not run";
+}
+
+TEST_P(AppServer, ConcurrentClientsNeverShareAnAutonumber) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  // 8 clients x 10,000 numbers on SQLite; PostgreSQL commits each number to a server process, so it
+  // draws 8 x 1,000 to keep the suite fast.
+  const int Clients = 8, PerClient = GetParam() == TBackend::SQLite ? 10000 : 1000;
+  std::vector<std::vector<std::int64_t>> Got(Clients);
+  std::vector<std::thread> Threads;
+  std::atomic<int> Failures{0};
+  for (int C = 0; C < Clients; ++C)
+    Threads.emplace_back([&, C] {
+      try {
+        auto Client = H.NewClient();
+        if (!Client->Login("admin", kTestPassword)) throw std::runtime_error("login");
+        VEXA::RemoteService::TRemoteService Svc(*Client, "ZorSvrCore", "LegacySvc");
+        Got[C].reserve(PerClient);
+        for (int I = 0; I < PerClient; ++I)
+          Got[C].push_back(Svc.Invoke("NextAutonumberID", {{"FieldName", "TransactionID"}, {"TableName", "Trans"}})
+                               .Result()
+                               .AsInteger());
+      } catch (...) {
+        ++Failures;
+      }
+    });
+  for (auto& T : Threads) T.join();
+  ASSERT_EQ(Failures, 0);
+  std::set<std::int64_t> All;
+  for (auto& V : Got) All.insert(V.begin(), V.end());
+  EXPECT_EQ(All.size(), static_cast<std::size_t>(Clients * PerClient));
+  EXPECT_EQ(*All.begin(), 1);
+  EXPECT_EQ(*All.rbegin(), Clients * PerClient);
+}
+
+TEST_P(AppServer, HTTPChannelBehavesLikeTheInProcessOne) {
+  TServerHarness H(GetParam(), /*Demo=*/true);
+  ZOR_REQUIRE_BACKEND(H);
+  ZorServer::HTTPServer::THTTPServer Http(*H.Server);
+  int Port = Http.Bind("127.0.0.1", 0);
+  Http.Start();
+  {
+    VEXA::RemoteService::TServiceConnection Remote(
+        std::make_unique<VEXA::RemoteService::THTTPChannel>("http://127.0.0.1:" + std::to_string(Port)));
+    EXPECT_FALSE(Remote.Login("admin", "wrong"));
+    EXPECT_THROW(Remote.Invoke(TServiceCall("ZorSvrCore", "LegacySvc", "ReadConfig")), ERemoteServiceFault);
+    ASSERT_TRUE(Remote.Login("admin", kTestPassword));
+    VEXA::RemoteService::TRemoteService Data(Remote, "ZorSvrCore", "LegacyDataSvc");
+    auto Via = [&](VEXA::RemoteService::TServiceConnection& C) {
+      VEXA::RemoteService::TRemoteService S(C, "ZorSvrCore", "LegacyDataSvc");
+      return VEXA::DataStream::DecodeDataStream(
+          S.Invoke("GetLegacyData", {{"LegacySQL", LegacySQL("SELECT * FROM Patients ORDER BY PatientID")}})
+              .Result()
+              .RawText());
+    };
+    auto A = Via(Remote), B = Via(*H.Client);
+    EXPECT_EQ(A.Rows.size(), 50u);
+    EXPECT_EQ(A, B);
+    // A body that is not a request gets a fault, and the server keeps serving.
+    httplib::Client Raw("127.0.0.1", Port);
+    auto Res = Raw.Post(VEXA::RemoteService::kServicePath, "{\"oops\":", "application/json");
+    ASSERT_TRUE(Res);
+    EXPECT_EQ(FaultClassOf([&] { VEXA::RemoteService::DecodeResponse(Res->body); }), "EServiceMessageError");
+    EXPECT_EQ(Via(Remote).Rows.size(), 50u);
+  }
+  Http.Stop();
+}
