@@ -1,5 +1,6 @@
 #include "VEXAShared/VEXA.DateTime.Lib.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fmt/format.h>
 
@@ -224,7 +225,7 @@ void TVEXAISO8601Time::SetAsISO8601(const std::string& ISO8601) {
 void TVEXAISO8601DateTime::SetAsDateTime(TDateTime aDateTime, int32_t aUTCOffset, bool ForceIncludeDate,
                                          bool ForceIncludeTime, bool IncludeMS) {
   // The whole-day part counts towards zero: -0.25 is day 0 at 06:00.
-  bool IncludeDate = ForceIncludeDate || static_cast<int64_t>(aDateTime) != 0;
+  bool IncludeDate = ForceIncludeDate || std::trunc(aDateTime) != 0;
   bool IncludeTime = ForceIncludeTime || DateUtils::TimeOf(aDateTime) != 0;
   if (IncludeDate && IncludeTime)
     DateTimeType = dttDateTime;
