@@ -1,7 +1,6 @@
 #include "VEXAShared/VEXA.CSV.Reader.h"
 
 #include "VEXAShared/RTL/SysUtils.h"
-#include "VEXAShared/VEXA.CSV.Writer.h"
 
 namespace VEXA::CSV::Reader {
 
@@ -75,7 +74,7 @@ void TVEXACSVReader::SplitRecord(const std::string& Record, Classes::TStringList
 void TVEXACSVReader::LoadFromFile(const std::string& Filename, bool SchemaInFirstLine) {
   Classes::TMemoryStream Stream;
   Stream.LoadFromFile(Filename);
-  LoadFromString(VEXA::CSV::Writer::CsvAnsiToUtf8(std::string(Stream.View())), SchemaInFirstLine);
+  LoadFromString(SysUtils::AnsiToUtf8(std::string(Stream.View())), SchemaInFirstLine);
 }
 
 void TVEXACSVReader::LoadFromString(const std::string& Data, bool SchemaInFirstLine) {

@@ -69,9 +69,4 @@ private:
   std::unique_ptr<Classes::TFileStream> FFileStream;
 };
 
-// Windows-1252 <-> UTF-8 for CSV files. A character that Windows-1252 cannot hold becomes "?";
-// a byte that is not valid UTF-8 is taken as a Windows-1252 character already.
-std::string CsvUtf8ToAnsi(const std::string& S);
-std::string CsvAnsiToUtf8(const std::string& S);
-
 }  // namespace VEXA::CSV::Writer

@@ -87,8 +87,3 @@ TEST(VEXACSVWriter, FileIsReplacedAtConstructionEvenWithoutRows) {
   std::filesystem::remove(Name);
 }
 
-TEST(VEXACSVWriter, Windows1252ConversionBothWays) {
-  // Characters outside the code page become "?" on the way out.
-  EXPECT_EQ(CsvUtf8ToAnsi("a\xC3\xA9\xE2\x80\x9C\xE6\x97\xA5"), "a\xE9\x93?");
-  EXPECT_EQ(CsvAnsiToUtf8("a\xE9\x93"), "a\xC3\xA9\xE2\x80\x9C");
-}
