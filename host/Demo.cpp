@@ -9,6 +9,7 @@ namespace Demo {
 
 const std::vector<TDemoStep>& DemoSteps() {
   static const std::vector<TDemoStep> Steps = {
+      {"Application server", DemoServer},
       {"Statement line", DemoStatementLine},
   };
   return Steps;

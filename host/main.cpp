@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   App.require_subcommand(1);
 
   Commands::RegisterDemoCommand(App);
+  Commands::RegisterDbCommand(App);
+  Commands::RegisterServerCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

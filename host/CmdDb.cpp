@@ -1,0 +1,78 @@
+// zor db init: creates the practice schema, the first administrator and, with --demo, the demo practice.
+
+#include "Commands.h"
+
+#include "server/AppServer/Database/ZorServer.Database.h"
+#include "server/AppServer/ZorServer.Setup.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace Commands {
+
+namespace {
+
+// The administrator password: ZOR_PASSWORD, else one line of standard input (not echoed on a terminal).
+std::string ReadAdminPassword(const std::string& AdminName) {
+  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
+  bool Tty = isatty(STDIN_FILENO) != 0;
+  termios Old{};
+  if (Tty) {
+    std::cerr << "Password for " << AdminName << ": " << std::flush;
+    tcgetattr(STDIN_FILENO, &Old);
+    termios NoEcho = Old;
+    NoEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &NoEcho);
+  }
+  std::string Password;
+  std::getline(std::cin, Password);
+  if (Tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &Old);
+    std::cerr << '\n';
+  }
+  if (!Password.empty() && Password.back() == '\r') Password.pop_back();
+  return Password;
+}
+
+}  // namespace
+
+void RegisterDbCommand(CLI::App& App) {
+  auto* Db = App.add_subcommand("db", "Practice database administration");
+  Db->require_subcommand(1);
+  auto* Init = Db->add_subcommand("init", "Create the practice schema and the first administrator");
+  static std::string ConnStr, Admin = "admin", Cost = "interactive";
+  static bool WithDemo = false;
+  Init->add_option("--db", ConnStr, "Database: sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE")->required();
+  Init->add_option("--admin", Admin, "User name of the first administrator")->capture_default_str();
+  Init->add_flag("--demo", WithDemo, "Also load the demo practice");
+  Init->add_option("--hash-cost", Cost, "Password hashing cost: interactive, or minimum for throwaway databases")
+      ->check(CLI::IsMember({"interactive", "minimum"}))
+      ->capture_default_str();
+  Init->callback([] {
+    ZorServer::Setup::TInitOptions O;
+    O.AdminName = Admin;
+    O.Demo = WithDemo;
+    O.HashCost = ZorServer::Passwords::HashCostFromText(Cost);
+    const char* Env = std::getenv("ZOR_PASSWORD");
+    if (WithDemo && !(Env && *Env)) {
+      // DEMO ONLY: a known password so that the walk-through can log in; never for real data.
+      O.AdminPassword = ZorServer::Setup::kDemoOnlyPassword;
+      O.StoreDemoPassword = true;
+      std::cerr << "zor db init: demo practice with the demo-only password (set ZOR_PASSWORD to choose one)\n";
+    } else {
+      O.AdminPassword = ReadAdminPassword(Admin);
+    }
+    if (O.AdminPassword.empty())
+      throw SysUtils::EAbort("No administrator password given (set ZOR_PASSWORD or type it on standard input)");
+    auto Database = ZorServer::Database::TDatabase::Open(ConnStr, 1);
+    ZorServer::Setup::InitDatabase(*Database, O);
+    std::cout << "Created the practice database " << Database->Description() << " with administrator \"" << Admin
+              << "\"" << (WithDemo ? " and the demo practice" : "") << ".\n";
+  });
+}
+
+}  // namespace Commands
