@@ -362,6 +362,7 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
                           {"AppointmentStatus", Status}, {"ReasonForAppointment", ApptTypes[Type - 1][0]},
                           {"ReferringDoctorID", Id(0)}, {"HasComments", "F"}, {"InWorkspace", "F"},
                           {"BeenReminded", Offset > 0 ? "N" : "C"}, {"WalkIn", "F"}, {"UserID", Id(2)},
+                          {"LocationID", Id(1)}, {"AppointmentInactive", "F"}, {"NeedSooner", "F"},
                           {"CREATEDDATE", Date(Day - 14)}});
         if (std::string_view(Status) != "V") continue;
 
