@@ -164,7 +164,7 @@ void TStringList::SetText(std::string_view Value) {
   for (std::string& L : Lines) Add(L);
 }
 
-std::string TStringList::DelimitedText() const {
+std::string TStringList::DelimitedTextWith(char FDelimiter, char FQuoteChar) const {
   if (FItems.size() == 1 && FItems[0].empty()) return std::string(2, FQuoteChar);
   std::string Out;
   for (size_t I = 0; I < FItems.size(); ++I) {
@@ -182,7 +182,9 @@ std::string TStringList::DelimitedText() const {
   return Out;
 }
 
-void TStringList::SetDelimitedText(std::string_view Value) {
+std::string TStringList::DelimitedText() const { return DelimitedTextWith(FDelimiter, FQuoteChar); }
+
+void TStringList::SetDelimitedTextWith(std::string_view Value, char FDelimiter, char FQuoteChar) {
   Clear();
   size_t P = 0;
   const size_t N = Value.size();
@@ -213,31 +215,11 @@ void TStringList::SetDelimitedText(std::string_view Value) {
   }
 }
 
-std::string TStringList::CommaText() const {
-  TStringList& Self = const_cast<TStringList&>(*this);
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  Self.FDelimiter = ',';
-  Self.FQuoteChar = '"';
-  std::string Out = DelimitedText();
-  Self.FDelimiter = OldDelimiter;
-  Self.FQuoteChar = OldQuote;
-  return Out;
-}
+void TStringList::SetDelimitedText(std::string_view Value) { SetDelimitedTextWith(Value, FDelimiter, FQuoteChar); }
 
-void TStringList::SetCommaText(std::string_view Value) {
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  FDelimiter = ',';
-  FQuoteChar = '"';
-  try {
-    SetDelimitedText(Value);
-  } catch (...) {
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    throw;
-  }
-  FDelimiter = OldDelimiter;
-  FQuoteChar = OldQuote;
-}
+std::string TStringList::CommaText() const { return DelimitedTextWith(',', '"'); }
+
+void TStringList::SetCommaText(std::string_view Value) { SetDelimitedTextWith(Value, ',', '"'); }
 
 void TStringList::Sort() {
   std::stable_sort(FItems.begin(), FItems.end(),

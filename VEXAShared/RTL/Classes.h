@@ -118,6 +118,8 @@ public:
 
 private:
   void CheckIndex(int Index) const;
+  std::string DelimitedTextWith(char Delimiter, char QuoteChar) const;
+  void SetDelimitedTextWith(std::string_view Value, char Delimiter, char QuoteChar);
   void InsertItem(int Index, std::string_view S);
 
   std::vector<std::string> FItems;

@@ -35,6 +35,8 @@ void CivilFromDays(int64_t Z, int& Year, int& Month, int& Day) {
 // The day number (integer part) and the milliseconds into that day, after rounding the value to
 // the millisecond: -1.25 is day -1 at 21600000 ms.
 void Split(TDateTime Value, int64_t& Day, int64_t& TimeMs) {
+  // Far outside the calendar (or not a number) there is no date to speak of.
+  if (!(std::fabs(Value) < 1e8)) throw SysUtils::EConvertError("Invalid argument to date decode");
   int64_t Ms = std::llround(Value * static_cast<double>(MSecsPerDay));
   Day = Ms / MSecsPerDay;  // towards zero
   TimeMs = std::llabs(Ms % MSecsPerDay);
@@ -280,14 +282,25 @@ TDateTime IncMonth(TDateTime Value, int NumberOfMonths) {
 TDateTime IncYear(TDateTime Value, int NumberOfYears) { return IncMonth(Value, NumberOfYears * 12); }
 
 TDateTime IncMilliSecond(TDateTime Value, int64_t NumberOfMilliSeconds) {
-  return MillisecondsToDateTime(DateTimeToMilliseconds(Value) + NumberOfMilliSeconds);
+  int64_t Result;
+  if (__builtin_add_overflow(DateTimeToMilliseconds(Value), NumberOfMilliSeconds, &Result))
+    throw SysUtils::EConvertError("Invalid argument to date encode");
+  return MillisecondsToDateTime(Result);
 }
 
-TDateTime IncWeek(TDateTime Value, int NumberOfWeeks) { return IncMilliSecond(Value, NumberOfWeeks * 7 * MSecsPerDay); }
+TDateTime IncWeek(TDateTime Value, int NumberOfWeeks) { return IncMilliSecond(Value, int64_t(NumberOfWeeks) * 7 * MSecsPerDay); }
 TDateTime IncDay(TDateTime Value, int NumberOfDays) { return IncMilliSecond(Value, NumberOfDays * MSecsPerDay); }
-TDateTime IncHour(TDateTime Value, int64_t NumberOfHours) { return IncMilliSecond(Value, NumberOfHours * 3600000); }
-TDateTime IncMinute(TDateTime Value, int64_t NumberOfMinutes) { return IncMilliSecond(Value, NumberOfMinutes * 60000); }
-TDateTime IncSecond(TDateTime Value, int64_t NumberOfSeconds) { return IncMilliSecond(Value, NumberOfSeconds * 1000); }
+namespace {
+int64_t Scaled(int64_t Count, int64_t Unit) {
+  int64_t Result;
+  if (__builtin_mul_overflow(Count, Unit, &Result)) throw SysUtils::EConvertError("Invalid argument to date encode");
+  return Result;
+}
+}  // namespace
+
+TDateTime IncHour(TDateTime Value, int64_t NumberOfHours) { return IncMilliSecond(Value, Scaled(NumberOfHours, 3600000)); }
+TDateTime IncMinute(TDateTime Value, int64_t NumberOfMinutes) { return IncMilliSecond(Value, Scaled(NumberOfMinutes, 60000)); }
+TDateTime IncSecond(TDateTime Value, int64_t NumberOfSeconds) { return IncMilliSecond(Value, Scaled(NumberOfSeconds, 1000)); }
 
 int64_t MilliSecondsBetween(TDateTime Now, TDateTime Then) {
   return std::llabs(DateTimeToMilliseconds(Now) - DateTimeToMilliseconds(Then));

@@ -39,6 +39,8 @@ bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Value);
 bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec, TDateTime& Value);
 
 // Values are rounded to the millisecond before decoding (23:59:59.9996 is the next day 00:00).
+// NaN, infinities and values beyond 1E8 days raise EConvertError "Invalid argument to date decode",
+// here and in every function below that reads a TDateTime.
 void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec);
 void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec);

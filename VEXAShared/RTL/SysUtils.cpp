@@ -465,7 +465,7 @@ std::string Padded(int Value, int Digits) {
 // Expands one date/time pattern; nested ddddd/dddddd/c/t patterns go at most two levels deep.
 class TDateTimeFormatter {
 public:
-  TDateTimeFormatter(TDateTime Value, const TFormatSettings& Settings) : FValue(Value), FSettings(Settings) {
+  TDateTimeFormatter(TDateTime Value, const TFormatSettings& Settings) : FSettings(Settings) {
     DateUtils::DecodeDateTime(Value, FYear, FMonth, FDay, FHour, FMin, FSec, FMSec);
     FDow = DateUtils::DayOfWeek(Value);
   }
@@ -611,7 +611,6 @@ public:
   std::string& Result() { return FOut; }
 
 private:
-  TDateTime FValue;
   const TFormatSettings& FSettings;
   int FYear, FMonth, FDay, FHour, FMin, FSec, FMSec, FDow;
   int FLevel = 0;
@@ -916,12 +915,7 @@ std::string FormatCurr(std::string_view Format, Currency Value, const TFormatSet
 
 std::string FormatCurr(std::string_view Format, Currency Value) { return FormatCurr(Format, Value, FormatSettings()); }
 
-std::string CurrToStr(Currency Value) {
-  std::string S = Value.ToString();
-  char Sep = FormatSettings().DecimalSeparator;
-  if (Sep != '.') std::replace(S.begin(), S.end(), '.', Sep);
-  return S;
-}
+std::string CurrToStr(Currency Value) { return Value.ToString(); }
 
 bool TryStrToCurr(std::string_view S, Currency& Value) {
   std::string T = Trim(S);

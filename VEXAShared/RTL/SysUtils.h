@@ -77,7 +77,7 @@ int64_t StrToInt64Def(std::string_view S, int64_t Default);
 bool TryStrToInt64(std::string_view S, int64_t& Value);
 
 // Decimal text with an optional sign, fraction ('.') and exponent ("1.5E-3"); leading and trailing
-// blanks are accepted as the runtime does.
+// blanks are accepted as the runtime does. The decimal point is always '.', whatever the settings.
 double StrToFloat(std::string_view S);
 double StrToFloatDef(std::string_view S, double Default);
 bool TryStrToFloat(std::string_view S, double& Value);
@@ -165,7 +165,7 @@ std::string FormatFloat(std::string_view Format, double Value, const TFormatSett
 std::string FormatCurr(std::string_view Format, System::Currency Value);
 std::string FormatCurr(std::string_view Format, System::Currency Value, const TFormatSettings& Settings);
 
-// Shortest text: "12.5", "-3", "0.0001".
+// Shortest text with '.' as decimal point: "12.5", "-3", "0.0001".
 std::string CurrToStr(System::Currency Value);
 // Decimal text (blanks at the ends allowed, no thousand separators), rounded half to even to four
 // decimals. Raises EConvertError "'<text>' is not a valid floating point value".

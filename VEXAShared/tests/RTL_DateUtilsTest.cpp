@@ -265,3 +265,15 @@ TEST(RTLDateUtils, ClockAndUnixTime) {
   EXPECT_EQ(DateTimeToUnix(-1.25), -2209226400);  // 1899-12-29 06:00 UTC
   EXPECT_EQ(UnixToDateTime(-2209226400), -1.25);
 }
+
+TEST(RTLDateUtils, ValuesOutsideAnyCalendarRaiseInsteadOfMisbehaving) {
+  for (double Bad : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, -1e12}) {
+    SCOPED_TRACE(Bad);
+    int Y, M, D;
+    EXPECT_THROW(DecodeDate(Bad, Y, M, D), SysUtils::EConvertError);
+    EXPECT_THROW(IncDay(Bad, 1), SysUtils::EConvertError);
+  }
+  EXPECT_THROW(IncHour(0, INT64_MAX / 2), SysUtils::EConvertError);
+  EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), SysUtils::EConvertError);
+  EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), SysUtils::EConvertError);
+}
