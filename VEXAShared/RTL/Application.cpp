@@ -14,9 +14,15 @@ TApplication& Instance() {
   return App;
 }
 
-void PostWork(std::function<void()> Work) { Instance().PostWork(std::move(Work)); }
-int ProcessMessages() { return Instance().ProcessMessages(); }
-void ProcessMessagesFor(unsigned Milliseconds) { Instance().ProcessMessagesFor(Milliseconds); }
+void PostWork(std::function<void()> Work) {
+  Instance().PostWork(std::move(Work));
+}
+int ProcessMessages() {
+  return Instance().ProcessMessages();
+}
+void ProcessMessagesFor(unsigned Milliseconds) {
+  Instance().ProcessMessagesFor(Milliseconds);
+}
 
 // ---- TApplication -------------------------------------------------------------------------------
 
@@ -119,11 +125,17 @@ void TApplication::UnregisterTimer(uint64_t Id) {
 
 // ---- TTimer -------------------------------------------------------------------------------------
 
-TTimer::TTimer(TApplication& App) : FApp(App), FId(App.RegisterTimer(this)) { Restart(); }
+TTimer::TTimer(TApplication& App) : FApp(App), FId(App.RegisterTimer(this)) {
+  Restart();
+}
 
-TTimer::~TTimer() { FApp.UnregisterTimer(FId); }
+TTimer::~TTimer() {
+  FApp.UnregisterTimer(FId);
+}
 
-void TTimer::Restart() { FDueAt = Platform::GetTickCount64() + FInterval; }
+void TTimer::Restart() {
+  FDueAt = Platform::GetTickCount64() + FInterval;
+}
 
 void TTimer::SetInterval(unsigned Milliseconds) {
   FInterval = Milliseconds;

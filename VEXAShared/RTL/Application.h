@@ -19,7 +19,7 @@ namespace Application {
 class TTimer;
 
 class TApplication {
-public:
+ public:
   TApplication() = default;
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
@@ -35,7 +35,7 @@ public:
 
   std::function<void(const std::exception&)> OnException;
 
-private:
+ private:
   friend class TTimer;
   uint64_t RegisterTimer(TTimer* Timer);
   void UnregisterTimer(uint64_t Id);
@@ -58,7 +58,7 @@ void ProcessMessagesFor(unsigned Milliseconds);
 // enabled (or since its last tick). Enabled by default with an interval of 1000 ms, like the
 // runtime's; an interval of 0 never fires. The timer must not outlive its TApplication.
 class TTimer {
-public:
+ public:
   explicit TTimer(TApplication& App = Instance());
   ~TTimer();
   TTimer(const TTimer&) = delete;
@@ -73,7 +73,7 @@ public:
 
   std::function<void()> OnTimer;
 
-private:
+ private:
   friend class TApplication;
   void Restart();
 

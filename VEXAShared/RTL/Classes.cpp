@@ -10,23 +10,30 @@ using SysUtils::EStringListError;
 
 namespace {
 
-[[noreturn]] void RaiseSortedListError() { throw EStringListError("Operation not allowed on sorted list"); }
+[[noreturn]] void RaiseSortedListError() {
+  throw EStringListError("Operation not allowed on sorted list");
+}
 
-bool IsBlankOrControl(char C) { return C >= 1 && static_cast<unsigned char>(C) <= ' '; }
+bool IsBlankOrControl(char C) {
+  return C >= 1 && static_cast<unsigned char>(C) <= ' ';
+}
 
 }  // namespace
 
 // ---- TStringList --------------------------------------------------------------------------------
 
 void TStringList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EStringListError(fmt::format("List index out of bounds ({})", Index));
+  if (Index < 0 || Index >= Count())
+    throw EStringListError(fmt::format("List index out of bounds ({})", Index));
 }
 
 int TStringList::CompareStrings(std::string_view A, std::string_view B) const {
   return FCaseSensitive ? SysUtils::CompareStr(A, B) : SysUtils::CompareText(A, B);
 }
 
-void TStringList::InsertItem(int Index, std::string_view S) { FItems.insert(FItems.begin() + Index, std::string(S)); }
+void TStringList::InsertItem(int Index, std::string_view S) {
+  FItems.insert(FItems.begin() + Index, std::string(S));
+}
 
 int TStringList::Add(std::string_view S) {
   int Index = Count();
@@ -47,7 +54,8 @@ void TStringList::AddStrings(const TStringList& Other) {
 
 void TStringList::Insert(int Index, std::string_view S) {
   if (FSorted) RaiseSortedListError();
-  if (Index < 0 || Index > Count()) throw EStringListError(fmt::format("List index out of bounds ({})", Index));
+  if (Index < 0 || Index > Count())
+    throw EStringListError(fmt::format("List index out of bounds ({})", Index));
   InsertItem(Index, S);
 }
 
@@ -182,7 +190,9 @@ std::string TStringList::DelimitedTextWith(char FDelimiter, char FQuoteChar) con
   return Out;
 }
 
-std::string TStringList::DelimitedText() const { return DelimitedTextWith(FDelimiter, FQuoteChar); }
+std::string TStringList::DelimitedText() const {
+  return DelimitedTextWith(FDelimiter, FQuoteChar);
+}
 
 void TStringList::SetDelimitedTextWith(std::string_view Value, char FDelimiter, char FQuoteChar) {
   Clear();
@@ -215,11 +225,17 @@ void TStringList::SetDelimitedTextWith(std::string_view Value, char FDelimiter, 
   }
 }
 
-void TStringList::SetDelimitedText(std::string_view Value) { SetDelimitedTextWith(Value, FDelimiter, FQuoteChar); }
+void TStringList::SetDelimitedText(std::string_view Value) {
+  SetDelimitedTextWith(Value, FDelimiter, FQuoteChar);
+}
 
-std::string TStringList::CommaText() const { return DelimitedTextWith(',', '"'); }
+std::string TStringList::CommaText() const {
+  return DelimitedTextWith(',', '"');
+}
 
-void TStringList::SetCommaText(std::string_view Value) { SetDelimitedTextWith(Value, ',', '"'); }
+void TStringList::SetCommaText(std::string_view Value) {
+  SetDelimitedTextWith(Value, ',', '"');
+}
 
 void TStringList::Sort() {
   std::stable_sort(FItems.begin(), FItems.end(),
@@ -288,9 +304,13 @@ void TStringList::SaveToFile(const std::string& FileName) const {
   SaveToStream(Stream);
 }
 
-void TStringList::LoadFromStream(TStream& Stream) { SetText(Stream.ReadRest()); }
+void TStringList::LoadFromStream(TStream& Stream) {
+  SetText(Stream.ReadRest());
+}
 
-void TStringList::SaveToStream(TStream& Stream) const { Stream.WriteString(Text()); }
+void TStringList::SaveToStream(TStream& Stream) const {
+  Stream.WriteString(Text());
+}
 
 // ---- TStream ------------------------------------------------------------------------------------
 
@@ -413,7 +433,9 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
   }
 }
 
-TFileStream::~TFileStream() { Platform::FileClose(FHandle); }
+TFileStream::~TFileStream() {
+  Platform::FileClose(FHandle);
+}
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;

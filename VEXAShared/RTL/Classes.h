@@ -24,7 +24,7 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // "List index out of bounds (%d)", "String list does not allow duplicates",
 // "Operation not allowed on sorted list".
 class TStringList {
-public:
+ public:
   TStringList() = default;
   TStringList(const TStringList&) = default;
   TStringList& operator=(const TStringList&) = default;
@@ -40,7 +40,10 @@ public:
   int Add(std::string_view S);
   void Append(std::string_view S) { Add(S); }
   void AddStrings(const TStringList& Other);
-  void Assign(const TStringList& Other) { FItems = Other.FItems; if (FSorted) Sort(); }
+  void Assign(const TStringList& Other) {
+    FItems = Other.FItems;
+    if (FSorted) Sort();
+  }
   // Not allowed on a sorted list.
   void Insert(int Index, std::string_view S);
   void Delete(int Index);
@@ -116,7 +119,7 @@ public:
   std::vector<std::string>::const_iterator begin() const { return FItems.begin(); }
   std::vector<std::string>::const_iterator end() const { return FItems.end(); }
 
-private:
+ private:
   void CheckIndex(int Index) const;
   std::string DelimitedTextWith(char Delimiter, char QuoteChar) const;
   void SetDelimitedTextWith(std::string_view Value, char Delimiter, char QuoteChar);
@@ -142,7 +145,7 @@ enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 // on failure; ReadBuffer/WriteBuffer raise EReadError "Stream read error" / EWriteError
 // "Stream write error" instead.
 class TStream {
-public:
+ public:
   virtual ~TStream() = default;
   virtual int64_t Read(void* Buffer, int64_t Count) = 0;
   virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
@@ -165,7 +168,7 @@ public:
 
 // A stream in memory; the owner of its bytes.
 class TMemoryStream : public TStream {
-public:
+ public:
   TMemoryStream() = default;
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
@@ -183,14 +186,14 @@ public:
   void SaveToStream(TStream& Stream) const;
   void SaveToFile(const std::string& FileName) const;
 
-protected:
+ protected:
   std::string FData;
   int64_t FPosition = 0;
 };
 
 // A stream over a string; DataString is the whole content.
 class TStringStream : public TMemoryStream {
-public:
+ public:
   TStringStream() = default;
   explicit TStringStream(std::string_view Data) { FData.assign(Data); }
   const std::string& DataString() const { return FData; }
@@ -211,7 +214,7 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 // EFCreateError "Cannot create file \"<name>\". <system message>" (fmCreate) or
 // EFOpenError "Cannot open file \"<name>\". <system message>".
 class TFileStream : public TStream {
-public:
+ public:
   TFileStream(const std::string& FileName, uint16_t Mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -224,7 +227,7 @@ public:
   const std::string& FileName() const { return FFileName; }
   Platform::THandle Handle() const { return FHandle; }
 
-private:
+ private:
   std::string FFileName;
   Platform::THandle FHandle = Platform::InvalidHandle;
 };
@@ -237,7 +240,7 @@ private:
 // A bad index raises SysUtils::EArgumentOutOfRangeException "Argument out of range".
 template <class T>
 class TObjectList {
-public:
+ public:
   explicit TObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
   ~TObjectList() { Clear(); }
   TObjectList(const TObjectList&) = delete;
@@ -324,8 +327,10 @@ public:
   typename std::vector<T*>::const_iterator begin() const { return FItems.begin(); }
   typename std::vector<T*>::const_iterator end() const { return FItems.end(); }
 
-private:
-  [[noreturn]] static void OutOfRange() { throw SysUtils::EArgumentOutOfRangeException("Argument out of range"); }
+ private:
+  [[noreturn]] static void OutOfRange() {
+    throw SysUtils::EArgumentOutOfRangeException("Argument out of range");
+  }
   void CheckIndex(int Index) const {
     if (Index < 0 || Index >= Count()) OutOfRange();
   }

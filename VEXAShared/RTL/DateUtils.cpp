@@ -53,13 +53,17 @@ int64_t SerialOf(TDateTime Value) {
   return Day;
 }
 
-int Sign(int64_t V) { return V < 0 ? -1 : (V > 0 ? 1 : 0); }
+int Sign(int64_t V) {
+  return V < 0 ? -1 : (V > 0 ? 1 : 0);
+}
 
 }  // namespace
 
 // ---- Encoding -----------------------------------------------------------------------------------
 
-bool IsLeapYear(int Year) { return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0)); }
+bool IsLeapYear(int Year) {
+  return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0));
+}
 
 int DaysInAMonth(int Year, int Month) {
   static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -67,12 +71,17 @@ int DaysInAMonth(int Year, int Month) {
   return Month == 2 && IsLeapYear(Year) ? 29 : Days[Month - 1];
 }
 
-int DaysInAYear(int Year) { return IsLeapYear(Year) ? 366 : 365; }
+int DaysInAYear(int Year) {
+  return IsLeapYear(Year) ? 366 : 365;
+}
 
-int DaysInMonth(TDateTime Value) { return DaysInAMonth(YearOf(Value), MonthOf(Value)); }
+int DaysInMonth(TDateTime Value) {
+  return DaysInAMonth(YearOf(Value), MonthOf(Value));
+}
 
 bool IsValidDate(int Year, int Month, int Day) {
-  return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInAMonth(Year, Month);
+  return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 &&
+         Day <= DaysInAMonth(Year, Month);
 }
 
 bool IsValidTime(int Hour, int Min, int Sec, int MSec) {
@@ -87,7 +96,8 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value) {
 
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Value) {
   if (!IsValidTime(Hour, Min, Sec, MSec)) return false;
-  Value = static_cast<double>(((Hour * 60LL + Min) * 60 + Sec) * 1000 + MSec) / static_cast<double>(MSecsPerDay);
+  Value =
+      static_cast<double>(((Hour * 60LL + Min) * 60 + Sec) * 1000 + MSec) / static_cast<double>(MSecsPerDay);
   return true;
 }
 
@@ -106,7 +116,8 @@ TDateTime EncodeDate(int Year, int Month, int Day) {
 
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
   TDateTime V;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, V)) throw SysUtils::EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, V))
+    throw SysUtils::EConvertError("Invalid argument to time encode");
   return V;
 }
 
@@ -130,7 +141,8 @@ void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec) {
   Hour = static_cast<int>(S / 3600);
 }
 
-void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec) {
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec,
+                    int& MSec) {
   DecodeDate(Value, Year, Month, Day);
   DecodeTime(Value, Hour, Min, Sec, MSec);
 }
@@ -148,8 +160,12 @@ TDateTime Now() {
   return EncodeDateTime(T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second, T.MilliSecond);
 }
 
-TDateTime Date() { return DateOf(Now()); }
-TDateTime Time() { return TimeOf(Now()); }
+TDateTime Date() {
+  return DateOf(Now());
+}
+TDateTime Time() {
+  return TimeOf(Now());
+}
 
 // ---- Parts --------------------------------------------------------------------------------------
 
@@ -227,7 +243,9 @@ int WeekOfTheYear(TDateTime Value) {
   return WeekOfTheYear(Value, Year);
 }
 
-TDateTime DateOf(TDateTime Value) { return static_cast<double>(SerialOf(Value)); }
+TDateTime DateOf(TDateTime Value) {
+  return static_cast<double>(SerialOf(Value));
+}
 
 TDateTime TimeOf(TDateTime Value) {
   int64_t Day, TimeMs;
@@ -279,7 +297,9 @@ TDateTime IncMonth(TDateTime Value, int NumberOfMonths) {
   return Combine(static_cast<int64_t>(EncodeDate(NewYear, NewMonth, D)), TimeOf(Value));
 }
 
-TDateTime IncYear(TDateTime Value, int NumberOfYears) { return IncMonth(Value, NumberOfYears * 12); }
+TDateTime IncYear(TDateTime Value, int NumberOfYears) {
+  return IncMonth(Value, NumberOfYears * 12);
+}
 
 TDateTime IncMilliSecond(TDateTime Value, int64_t NumberOfMilliSeconds) {
   int64_t Result;
@@ -288,19 +308,30 @@ TDateTime IncMilliSecond(TDateTime Value, int64_t NumberOfMilliSeconds) {
   return MillisecondsToDateTime(Result);
 }
 
-TDateTime IncWeek(TDateTime Value, int NumberOfWeeks) { return IncMilliSecond(Value, int64_t(NumberOfWeeks) * 7 * MSecsPerDay); }
-TDateTime IncDay(TDateTime Value, int NumberOfDays) { return IncMilliSecond(Value, NumberOfDays * MSecsPerDay); }
+TDateTime IncWeek(TDateTime Value, int NumberOfWeeks) {
+  return IncMilliSecond(Value, int64_t(NumberOfWeeks) * 7 * MSecsPerDay);
+}
+TDateTime IncDay(TDateTime Value, int NumberOfDays) {
+  return IncMilliSecond(Value, NumberOfDays * MSecsPerDay);
+}
 namespace {
 int64_t Scaled(int64_t Count, int64_t Unit) {
   int64_t Result;
-  if (__builtin_mul_overflow(Count, Unit, &Result)) throw SysUtils::EConvertError("Invalid argument to date encode");
+  if (__builtin_mul_overflow(Count, Unit, &Result))
+    throw SysUtils::EConvertError("Invalid argument to date encode");
   return Result;
 }
 }  // namespace
 
-TDateTime IncHour(TDateTime Value, int64_t NumberOfHours) { return IncMilliSecond(Value, Scaled(NumberOfHours, 3600000)); }
-TDateTime IncMinute(TDateTime Value, int64_t NumberOfMinutes) { return IncMilliSecond(Value, Scaled(NumberOfMinutes, 60000)); }
-TDateTime IncSecond(TDateTime Value, int64_t NumberOfSeconds) { return IncMilliSecond(Value, Scaled(NumberOfSeconds, 1000)); }
+TDateTime IncHour(TDateTime Value, int64_t NumberOfHours) {
+  return IncMilliSecond(Value, Scaled(NumberOfHours, 3600000));
+}
+TDateTime IncMinute(TDateTime Value, int64_t NumberOfMinutes) {
+  return IncMilliSecond(Value, Scaled(NumberOfMinutes, 60000));
+}
+TDateTime IncSecond(TDateTime Value, int64_t NumberOfSeconds) {
+  return IncMilliSecond(Value, Scaled(NumberOfSeconds, 1000));
+}
 
 int64_t MilliSecondsBetween(TDateTime Now, TDateTime Then) {
   return std::llabs(DateTimeToMilliseconds(Now) - DateTimeToMilliseconds(Then));
@@ -326,9 +357,15 @@ int DaysBetween(TDateTime Now, TDateTime Then) {
   return static_cast<int>(MilliSecondsBetween(Now, Then) / MSecsPerDay);
 }
 
-int64_t HoursBetween(TDateTime Now, TDateTime Then) { return MilliSecondsBetween(Now, Then) / 3600000; }
-int64_t MinutesBetween(TDateTime Now, TDateTime Then) { return MilliSecondsBetween(Now, Then) / 60000; }
-int64_t SecondsBetween(TDateTime Now, TDateTime Then) { return MilliSecondsBetween(Now, Then) / 1000; }
+int64_t HoursBetween(TDateTime Now, TDateTime Then) {
+  return MilliSecondsBetween(Now, Then) / 3600000;
+}
+int64_t MinutesBetween(TDateTime Now, TDateTime Then) {
+  return MilliSecondsBetween(Now, Then) / 60000;
+}
+int64_t SecondsBetween(TDateTime Now, TDateTime Then) {
+  return MilliSecondsBetween(Now, Then) / 1000;
+}
 
 // ---- Boundaries ---------------------------------------------------------------------------------
 
@@ -336,8 +373,12 @@ namespace {
 const double LastMilliSecondOfDay = static_cast<double>(MSecsPerDay - 1) / static_cast<double>(MSecsPerDay);
 }
 
-TDateTime StartOfTheDay(TDateTime Value) { return DateOf(Value); }
-TDateTime EndOfTheDay(TDateTime Value) { return Combine(SerialOf(Value), LastMilliSecondOfDay); }
+TDateTime StartOfTheDay(TDateTime Value) {
+  return DateOf(Value);
+}
+TDateTime EndOfTheDay(TDateTime Value) {
+  return Combine(SerialOf(Value), LastMilliSecondOfDay);
+}
 
 TDateTime StartOfTheMonth(TDateTime Value) {
   int Y, M, D;
@@ -351,7 +392,9 @@ TDateTime EndOfTheMonth(TDateTime Value) {
   return Combine(static_cast<int64_t>(EncodeDate(Y, M, DaysInAMonth(Y, M))), LastMilliSecondOfDay);
 }
 
-TDateTime StartOfTheYear(TDateTime Value) { return EncodeDate(YearOf(Value), 1, 1); }
+TDateTime StartOfTheYear(TDateTime Value) {
+  return EncodeDate(YearOf(Value), 1, 1);
+}
 
 TDateTime EndOfTheYear(TDateTime Value) {
   return Combine(static_cast<int64_t>(EncodeDate(YearOf(Value), 12, 31)), LastMilliSecondOfDay);
@@ -386,7 +429,9 @@ TDateTime RecodeDate(TDateTime Value, int Year, int Month, int Day) {
 
 // ---- Comparison ---------------------------------------------------------------------------------
 
-int CompareDate(TDateTime A, TDateTime B) { return Sign(SerialOf(A) - SerialOf(B)); }
+int CompareDate(TDateTime A, TDateTime B) {
+  return Sign(SerialOf(A) - SerialOf(B));
+}
 
 int CompareDateTime(TDateTime A, TDateTime B) {
   int64_t Diff = DateTimeToMilliseconds(A) - DateTimeToMilliseconds(B);
@@ -400,7 +445,11 @@ int CompareTime(TDateTime A, TDateTime B) {
   return Sign(TA - TB);
 }
 
-bool SameDate(TDateTime A, TDateTime B) { return CompareDate(A, B) == 0; }
-bool SameDateTime(TDateTime A, TDateTime B) { return CompareDateTime(A, B) == 0; }
+bool SameDate(TDateTime A, TDateTime B) {
+  return CompareDate(A, B) == 0;
+}
+bool SameDateTime(TDateTime A, TDateTime B) {
+  return CompareDateTime(A, B) == 0;
+}
 
 }  // namespace DateUtils

@@ -43,7 +43,8 @@ bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec,
 // here and in every function below that reads a TDateTime.
 void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec);
-void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec);
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec,
+                    int& MSec);
 // DOW 1 = Sunday .. 7; returns whether the year is a leap year.
 bool DecodeDateFully(TDateTime Value, int& Year, int& Month, int& Day, int& DOW);
 

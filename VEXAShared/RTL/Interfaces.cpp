@@ -6,17 +6,20 @@
 
 namespace Interfaces {
 
-bool TryStringToGUID(std::string_view S, TGUID& G) { return Detail::ParseGUID(S, G); }
+bool TryStringToGUID(std::string_view S, TGUID& G) {
+  return Detail::ParseGUID(S, G);
+}
 
 TGUID StringToGUID(std::string_view S) {
   TGUID G;
-  if (!Detail::ParseGUID(S, G)) throw SysUtils::EConvertError("'" + std::string(S) + "' is not a valid GUID value");
+  if (!Detail::ParseGUID(S, G))
+    throw SysUtils::EConvertError("'" + std::string(S) + "' is not a valid GUID value");
   return G;
 }
 
 std::string GUIDToString(const TGUID& G) {
-  return fmt::format("{{{:08X}-{:04X}-{:04X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}", G.D1, G.D2, G.D3,
-                     G.D4[0], G.D4[1], G.D4[2], G.D4[3], G.D4[4], G.D4[5], G.D4[6], G.D4[7]);
+  return fmt::format("{{{:08X}-{:04X}-{:04X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}", G.D1, G.D2,
+                     G.D3, G.D4[0], G.D4[1], G.D4[2], G.D4[3], G.D4[4], G.D4[5], G.D4[6], G.D4[7]);
 }
 
 TGUID NewGUID() {
@@ -46,7 +49,9 @@ int32_t TInterfacedObject::QueryInterface(const TGUID& IID, void** Obj) {
   return S_OK;
 }
 
-int32_t TInterfacedObject::_AddRef() { return ++FRefCount; }
+int32_t TInterfacedObject::_AddRef() {
+  return ++FRefCount;
+}
 
 int32_t TInterfacedObject::_Release() {
   int32_t Count = --FRefCount;

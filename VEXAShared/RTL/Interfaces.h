@@ -72,7 +72,8 @@ constexpr bool ParseGUID(std::string_view S, TGUID& G) {
 // For compile-time identifiers: a malformed text does not compile in a constant expression.
 constexpr TGUID MakeGUID(std::string_view S) {
   TGUID G;
-  if (!Detail::ParseGUID(S, G)) throw SysUtils::EConvertError("'" + std::string(S) + "' is not a valid GUID value");
+  if (!Detail::ParseGUID(S, G))
+    throw SysUtils::EConvertError("'" + std::string(S) + "' is not a valid GUID value");
   return G;
 }
 
@@ -81,7 +82,9 @@ TGUID StringToGUID(std::string_view S);
 bool TryStringToGUID(std::string_view S, TGUID& G);
 // "{0A1B2C3D-0000-4000-8000-00AA00BB00CC}", upper case.
 std::string GUIDToString(const TGUID& G);
-inline bool IsEqualGUID(const TGUID& A, const TGUID& B) { return A == B; }
+inline bool IsEqualGUID(const TGUID& A, const TGUID& B) {
+  return A == B;
+}
 // A random (version 4) identifier from the kernel's random source.
 TGUID NewGUID();
 
@@ -90,7 +93,7 @@ constexpr int32_t S_OK = 0;
 constexpr int32_t E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
 
 class IInterface {
-public:
+ public:
   static constexpr TGUID IID = MakeGUID("{00000000-0000-0000-C000-000000000046}");
   // On success stores the interface pointer (with one reference added) in *Obj and returns S_OK;
   // otherwise stores nullptr and returns E_NOINTERFACE.
@@ -98,14 +101,14 @@ public:
   virtual int32_t _AddRef() = 0;
   virtual int32_t _Release() = 0;
 
-protected:
+ protected:
   virtual ~IInterface() = default;
 };
 
 // Reference counted: starts at 0, frees itself when _Release brings the count back to 0.
 // Create it on the heap and hand it to a TIntfPtr at once.
 class TInterfacedObject : public virtual IInterface {
-public:
+ public:
   TInterfacedObject() = default;
   TInterfacedObject(const TInterfacedObject&) = delete;
   TInterfacedObject& operator=(const TInterfacedObject&) = delete;
@@ -116,17 +119,17 @@ public:
   int32_t _Release() override;
   int32_t RefCount() const { return FRefCount.load(); }
 
-protected:
+ protected:
   // The pointer for IID (already cast to that interface) or nullptr; IInterface by default.
   virtual void* GetInterface(const TGUID& IID);
 
-private:
+ private:
   std::atomic<int32_t> FRefCount{0};
 };
 
 // Never frees itself: _AddRef/_Release do nothing (they return -1) and the owner deletes it.
 class TVEXAInterfacedObjectNoRef : public virtual IInterface {
-public:
+ public:
   TVEXAInterfacedObjectNoRef() = default;
   TVEXAInterfacedObjectNoRef(const TVEXAInterfacedObjectNoRef&) = delete;
   TVEXAInterfacedObjectNoRef& operator=(const TVEXAInterfacedObjectNoRef&) = delete;
@@ -136,7 +139,7 @@ public:
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }
 
-protected:
+ protected:
   virtual void* GetInterface(const TGUID& IID);
 };
 
@@ -148,7 +151,7 @@ TIntfPtr<I> Supports(From* Obj);
 // Holds one reference to an interface (or to an object implementing it).
 template <class T>
 class TIntfPtr {
-public:
+ public:
   TIntfPtr() = default;
   TIntfPtr(std::nullptr_t) {}
   // Adds a reference: TIntfPtr<IFoo> P(new TFoo) leaves the count at 1.
@@ -158,8 +161,8 @@ public:
   TIntfPtr(const TIntfPtr& Other) : TIntfPtr(Other.FPtr) {}
   TIntfPtr(TIntfPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  TIntfPtr(const TIntfPtr<U>& Other) : TIntfPtr(static_cast<T*>(Other.get())) {}
+  requires std::is_convertible_v<U*, T*> TIntfPtr(const TIntfPtr<U>& Other)
+      : TIntfPtr(static_cast<T*>(Other.get())) {}
   ~TIntfPtr() { reset(); }
 
   TIntfPtr& operator=(const TIntfPtr& Other) {
@@ -197,7 +200,8 @@ public:
   TIntfPtr<I> As() const {
     return Supports<I>(FPtr);
   }
-private:
+
+ private:
   T* FPtr = nullptr;
 };
 

@@ -24,7 +24,9 @@ namespace Platform {
 
 // ---- Errors -------------------------------------------------------------------------------------
 
-int LastError() { return errno; }
+int LastError() {
+  return errno;
+}
 
 std::string SysErrorMessage(int Code) {
   char Buf[256];
@@ -33,7 +35,9 @@ std::string SysErrorMessage(int Code) {
   return Text ? std::string(Text) : std::string("Unknown error ") + std::to_string(Code);
 }
 
-std::string LastErrorMessage() { return SysErrorMessage(errno); }
+std::string LastErrorMessage() {
+  return SysErrorMessage(errno);
+}
 
 // ---- File handles -------------------------------------------------------------------------------
 
@@ -96,7 +100,9 @@ int64_t FileSeek(THandle Handle, int64_t Offset, int Origin) {
   return ::lseek(Handle, Offset, Whence);
 }
 
-bool FileTruncate(THandle Handle, int64_t Size) { return ::ftruncate(Handle, Size) == 0; }
+bool FileTruncate(THandle Handle, int64_t Size) {
+  return ::ftruncate(Handle, Size) == 0;
+}
 
 void FileClose(THandle Handle) {
   if (Handle >= 0) ::close(Handle);
@@ -142,7 +148,9 @@ TSystemTime UtcTimeNow() {
   return FromTm(T, static_cast<int>(Ts.tv_nsec / 1000000));
 }
 
-TSystemTime LocalTimeOf(int64_t UnixSeconds) { return FromTm(LocalTm(UnixSeconds), 0); }
+TSystemTime LocalTimeOf(int64_t UnixSeconds) {
+  return FromTm(LocalTm(UnixSeconds), 0);
+}
 
 int64_t LocalToUnix(const TSystemTime& Local) {
   struct tm T {};
@@ -157,7 +165,9 @@ int64_t LocalToUnix(const TSystemTime& Local) {
   return static_cast<int64_t>(mktime(&T));
 }
 
-int LocalUtcOffsetMinutes(int64_t UnixSeconds) { return static_cast<int>(LocalTm(UnixSeconds).tm_gmtoff / 60); }
+int LocalUtcOffsetMinutes(int64_t UnixSeconds) {
+  return static_cast<int>(LocalTm(UnixSeconds).tm_gmtoff / 60);
+}
 
 std::string TimeZoneName(int64_t UnixSeconds, bool* Daylight) {
   struct tm T = LocalTm(UnixSeconds);
@@ -190,7 +200,9 @@ void* GetProcAddress(TModuleHandle Module, const std::string& Name) {
   return dlsym(Module, Name.c_str());
 }
 
-bool FreeModule(TModuleHandle Module) { return Module && dlclose(Module) == 0; }
+bool FreeModule(TModuleHandle Module) {
+  return Module && dlclose(Module) == 0;
+}
 
 std::string ModuleFileName() {
   char Buf[4096];
@@ -237,7 +249,9 @@ bool DirectoryExists(const std::string& Path) {
   return ::stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
-bool CreateDir(const std::string& Path) { return ::mkdir(Path.c_str(), 0777) == 0; }
+bool CreateDir(const std::string& Path) {
+  return ::mkdir(Path.c_str(), 0777) == 0;
+}
 
 bool ForceDirectories(const std::string& Path) {
   if (Path.empty()) return false;
@@ -249,7 +263,9 @@ bool ForceDirectories(const std::string& Path) {
   return CreateDir(P) || DirectoryExists(P);
 }
 
-bool RemoveDir(const std::string& Path) { return ::rmdir(Path.c_str()) == 0; }
+bool RemoveDir(const std::string& Path) {
+  return ::rmdir(Path.c_str()) == 0;
+}
 
 bool DeleteFile(const std::string& Path) {
   if (DirectoryExists(Path)) {
@@ -335,7 +351,9 @@ std::string CurrentDirectory() {
   return ::getcwd(Buf, sizeof Buf) ? std::string(Buf) : std::string();
 }
 
-bool SetCurrentDirectory(const std::string& Path) { return ::chdir(Path.c_str()) == 0; }
+bool SetCurrentDirectory(const std::string& Path) {
+  return ::chdir(Path.c_str()) == 0;
+}
 
 std::string TempDirectory() {
   std::string Dir = GetEnv("TMPDIR");
@@ -347,7 +365,9 @@ std::string TempDirectory() {
 std::string CreateTempFile(const std::string& Prefix) {
   std::string Template = TempDirectory() + Prefix + "XXXXXX";
   int Fd = ::mkstemp(Template.data());
-  if (Fd < 0) throw SysUtils::EInOutError("Cannot create a temporary file in " + TempDirectory() + ". " + LastErrorMessage());
+  if (Fd < 0)
+    throw SysUtils::EInOutError("Cannot create a temporary file in " + TempDirectory() + ". " +
+                                LastErrorMessage());
   ::close(Fd);
   return Template;
 }
@@ -355,7 +375,8 @@ std::string CreateTempFile(const std::string& Prefix) {
 std::string CreateTempDirectory(const std::string& Prefix) {
   std::string Template = TempDirectory() + Prefix + "XXXXXX";
   if (!::mkdtemp(Template.data()))
-    throw SysUtils::EInOutError("Cannot create a temporary folder in " + TempDirectory() + ". " + LastErrorMessage());
+    throw SysUtils::EInOutError("Cannot create a temporary folder in " + TempDirectory() + ". " +
+                                LastErrorMessage());
   return Template + "/";
 }
 
@@ -367,11 +388,17 @@ int64_t HighResolutionCounter() {
   return int64_t(Ts.tv_sec) * 1000000000 + Ts.tv_nsec;
 }
 
-int64_t HighResolutionFrequency() { return 1000000000; }
+int64_t HighResolutionFrequency() {
+  return 1000000000;
+}
 
-uint64_t GetTickCount64() { return static_cast<uint64_t>(HighResolutionCounter() / 1000000); }
+uint64_t GetTickCount64() {
+  return static_cast<uint64_t>(HighResolutionCounter() / 1000000);
+}
 
-double MonotonicSeconds() { return static_cast<double>(HighResolutionCounter()) / 1e9; }
+double MonotonicSeconds() {
+  return static_cast<double>(HighResolutionCounter()) / 1e9;
+}
 
 double SystemUptimeSeconds() {
   std::ifstream In("/proc/uptime");
@@ -383,7 +410,9 @@ double SystemUptimeSeconds() {
 }
 
 void Sleep(unsigned Milliseconds) {
-  struct timespec Req{static_cast<time_t>(Milliseconds / 1000), static_cast<long>(Milliseconds % 1000) * 1000000L};
+  struct timespec Req {
+    static_cast<time_t>(Milliseconds / 1000), static_cast<long>(Milliseconds % 1000) * 1000000L
+  };
   while (nanosleep(&Req, &Req) != 0 && errno == EINTR) {
   }
 }
@@ -400,10 +429,14 @@ TMemoryStatus MemoryStatus() {
     std::string Key;
     uint64_t Value = 0;
     Fields >> Key >> Value;
-    if (Key == "MemTotal:") Total = Value;
-    else if (Key == "MemAvailable:") Available = Value;
-    else if (Key == "SwapTotal:") SwapTotal = Value;
-    else if (Key == "SwapFree:") SwapFree = Value;
+    if (Key == "MemTotal:")
+      Total = Value;
+    else if (Key == "MemAvailable:")
+      Available = Value;
+    else if (Key == "SwapTotal:")
+      SwapTotal = Value;
+    else if (Key == "SwapFree:")
+      SwapFree = Value;
   }
   M.TotalMiB = Total / 1024;
   M.AvailableMiB = Available / 1024;
@@ -455,13 +488,21 @@ std::string GetEnv(const std::string& Name) {
   return V ? std::string(V) : std::string();
 }
 
-bool HasEnv(const std::string& Name) { return std::getenv(Name.c_str()) != nullptr; }
+bool HasEnv(const std::string& Name) {
+  return std::getenv(Name.c_str()) != nullptr;
+}
 
-void SetEnv(const std::string& Name, const std::string& Value) { ::setenv(Name.c_str(), Value.c_str(), 1); }
+void SetEnv(const std::string& Name, const std::string& Value) {
+  ::setenv(Name.c_str(), Value.c_str(), 1);
+}
 
-void UnsetEnv(const std::string& Name) { ::unsetenv(Name.c_str()); }
+void UnsetEnv(const std::string& Name) {
+  ::unsetenv(Name.c_str());
+}
 
-int ProcessId() { return static_cast<int>(::getpid()); }
+int ProcessId() {
+  return static_cast<int>(::getpid());
+}
 
 // ---- Randomness ---------------------------------------------------------------------------------
 

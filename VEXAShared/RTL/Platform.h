@@ -11,7 +11,7 @@
 namespace Platform {
 
 // ---- Errors -------------------------------------------------------------------------------------
-int LastError();                       // errno of the last failed call on this thread
+int LastError();                        // errno of the last failed call on this thread
 std::string SysErrorMessage(int Code);  // "No such file or directory"
 std::string LastErrorMessage();
 

@@ -23,7 +23,9 @@ void Assert(bool Cond, std::string_view Msg, std::string_view Unit) {
   throw EAssertionFailed(std::move(Text));
 }
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() {
+  throw EAbort("Operation aborted");
+}
 
 // ---- Conversions --------------------------------------------------------------------------------
 
@@ -60,16 +62,26 @@ bool ParseInt64(std::string_view S, int64_t& Value) {
   return true;
 }
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+bool IsBlank(char C) {
+  return static_cast<unsigned char>(C) <= ' ';
+}
 
-char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 32) : C; }
-char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C + 32) : C; }
+char UpChar(char C) {
+  return (C >= 'a' && C <= 'z') ? char(C - 32) : C;
+}
+char LowChar(char C) {
+  return (C >= 'A' && C <= 'Z') ? char(C + 32) : C;
+}
 
 }  // namespace
 
-std::string IntToStr(int64_t Value) { return std::to_string(Value); }
+std::string IntToStr(int64_t Value) {
+  return std::to_string(Value);
+}
 
-bool TryStrToInt64(std::string_view S, int64_t& Value) { return ParseInt64(S, Value); }
+bool TryStrToInt64(std::string_view S, int64_t& Value) {
+  return ParseInt64(S, Value);
+}
 
 bool TryStrToInt(std::string_view S, int& Value) {
   int64_t V;
@@ -202,7 +214,9 @@ std::string AnsiQuotedStr(std::string_view S, char Quote) {
   return Out;
 }
 
-std::string QuotedStr(std::string_view S) { return AnsiQuotedStr(S, '\''); }
+std::string QuotedStr(std::string_view S) {
+  return AnsiQuotedStr(S, '\'');
+}
 
 std::string AnsiExtractQuotedStr(std::string_view S, size_t& Pos, char Quote) {
   std::string Out;
@@ -276,8 +290,12 @@ int CompareStr(std::string_view A, std::string_view B) {
   return R < 0 ? -1 : (R > 0 ? 1 : 0);
 }
 
-bool SameText(std::string_view A, std::string_view B) { return A.size() == B.size() && CompareText(A, B) == 0; }
-bool SameStr(std::string_view A, std::string_view B) { return A == B; }
+bool SameText(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && CompareText(A, B) == 0;
+}
+bool SameStr(std::string_view A, std::string_view B) {
+  return A == B;
+}
 
 std::string StringReplace(std::string_view S, std::string_view OldPattern, std::string_view NewPattern,
                           TReplaceFlags Flags) {
@@ -315,10 +333,10 @@ bool ContainsText(std::string_view Text, std::string_view SubText) {
 namespace {
 
 // Code points of 0x80..0x9F; the rest of the page equals its Latin-1 code point.
-const char32_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char32_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& Out, char32_t C) {
   if (C < 0x80) {
@@ -431,8 +449,7 @@ std::string ExtractFileExt(std::string_view FileName) {
 
 std::string ChangeFileExt(std::string_view FileName, std::string_view Extension) {
   size_t P = FileName.find_last_of("./");
-  std::string Base(
-      (P == std::string_view::npos || FileName[P] != '.') ? FileName : FileName.substr(0, P));
+  std::string Base((P == std::string_view::npos || FileName[P] != '.') ? FileName : FileName.substr(0, P));
   return Base + std::string(Extension);
 }
 
@@ -464,7 +481,7 @@ std::string Padded(int Value, int Digits) {
 
 // Expands one date/time pattern; nested ddddd/dddddd/c/t patterns go at most two levels deep.
 class TDateTimeFormatter {
-public:
+ public:
   TDateTimeFormatter(TDateTime Value, const TFormatSettings& Settings) : FSettings(Settings) {
     DateUtils::DecodeDateTime(Value, FYear, FMonth, FDay, FHour, FMin, FSec, FMSec);
     FDow = DateUtils::DayOfWeek(Value);
@@ -525,7 +542,8 @@ public:
           for (size_t P = I; P < F.size(); ++P) {
             char C = F[P];
             if ((C == 'A' || C == 'a') && !BetweenQuotes) {
-              if (StartsWithNoCase(F, P, "AM/PM") || StartsWithNoCase(F, P, "A/P") || StartsWithNoCase(F, P, "AMPM"))
+              if (StartsWithNoCase(F, P, "AM/PM") || StartsWithNoCase(F, P, "A/P") ||
+                  StartsWithNoCase(F, P, "AMPM"))
                 Use12HourClock = true;
               break;
             }
@@ -610,7 +628,7 @@ public:
 
   std::string& Result() { return FOut; }
 
-private:
+ private:
   const TFormatSettings& FSettings;
   int FYear, FMonth, FDay, FHour, FMin, FSec, FMSec, FDow;
   int FLevel = 0;
@@ -773,7 +791,8 @@ TSection ScanSection(std::string_view Text) {
 }
 
 // Writes a rounded, non-negative decimal through one section.
-std::string RenderSection(const TSection& Sec, const TDecimal& D, int Exp10, const TFormatSettings& Settings) {
+std::string RenderSection(const TSection& Sec, const TDecimal& D, int Exp10,
+                          const TFormatSettings& Settings) {
   // Integer and fraction digits of the value as they will be placed.
   std::string IntDigits, FracDigits;
   if (!D.Digits.empty()) {
@@ -786,8 +805,10 @@ std::string RenderSection(const TSection& Sec, const TDecimal& D, int Exp10, con
       FracDigits = std::string(size_t(-E), '0') + D.Digits;
     }
   }
-  if (static_cast<int>(FracDigits.size()) > Sec.FracPlaceholders) FracDigits.resize(size_t(Sec.FracPlaceholders));
-  while (static_cast<int>(FracDigits.size()) > Sec.MinFracDigits && !FracDigits.empty() && FracDigits.back() == '0')
+  if (static_cast<int>(FracDigits.size()) > Sec.FracPlaceholders)
+    FracDigits.resize(size_t(Sec.FracPlaceholders));
+  while (static_cast<int>(FracDigits.size()) > Sec.MinFracDigits && !FracDigits.empty() &&
+         FracDigits.back() == '0')
     FracDigits.pop_back();
   if (static_cast<int>(FracDigits.size()) < Sec.MinFracDigits)
     FracDigits.append(size_t(Sec.MinFracDigits) - FracDigits.size(), '0');
@@ -824,7 +845,8 @@ std::string RenderSection(const TSection& Sec, const TDecimal& D, int Exp10, con
       else if (PlusSign)
         Out += '+';
       std::string ExpText = std::to_string(Exp10 < 0 ? -Exp10 : Exp10);
-      if (static_cast<int>(ExpText.size()) < ExpDigits) ExpText.insert(0, size_t(ExpDigits) - ExpText.size(), '0');
+      if (static_cast<int>(ExpText.size()) < ExpDigits)
+        ExpText.insert(0, size_t(ExpDigits) - ExpText.size(), '0');
       Out += ExpText;
       continue;
     }
@@ -897,25 +919,37 @@ std::string FormatDateTime(std::string_view Format, TDateTime Value) {
   return FormatDateTime(Format, Value, FormatSettings());
 }
 
-std::string DateToStr(TDateTime Value) { return FormatDateTime("ddddd", Value); }
-std::string TimeToStr(TDateTime Value) { return FormatDateTime("tt", Value); }
-std::string DateTimeToStr(TDateTime Value) { return FormatDateTime("c", Value); }
+std::string DateToStr(TDateTime Value) {
+  return FormatDateTime("ddddd", Value);
+}
+std::string TimeToStr(TDateTime Value) {
+  return FormatDateTime("tt", Value);
+}
+std::string DateTimeToStr(TDateTime Value) {
+  return FormatDateTime("c", Value);
+}
 
 std::string FormatFloat(std::string_view Format, double Value, const TFormatSettings& Settings) {
   if (Format.empty()) return FloatToStr(Value);
   return FormatDecimal(Format, DecimalOfDouble(Value), Settings);
 }
 
-std::string FormatFloat(std::string_view Format, double Value) { return FormatFloat(Format, Value, FormatSettings()); }
+std::string FormatFloat(std::string_view Format, double Value) {
+  return FormatFloat(Format, Value, FormatSettings());
+}
 
 std::string FormatCurr(std::string_view Format, Currency Value, const TFormatSettings& Settings) {
   if (Format.empty()) return CurrToStr(Value);
   return FormatDecimal(Format, DecimalOfCurrency(Value), Settings);
 }
 
-std::string FormatCurr(std::string_view Format, Currency Value) { return FormatCurr(Format, Value, FormatSettings()); }
+std::string FormatCurr(std::string_view Format, Currency Value) {
+  return FormatCurr(Format, Value, FormatSettings());
+}
 
-std::string CurrToStr(Currency Value) { return Value.ToString(); }
+std::string CurrToStr(Currency Value) {
+  return Value.ToString();
+}
 
 bool TryStrToCurr(std::string_view S, Currency& Value) {
   std::string T = Trim(S);
@@ -945,7 +979,8 @@ bool TryStrToCurr(std::string_view S, Currency& Value) {
   __int128 Raw = 0;
   int Keep = D.Exponent + 4;
   if (Keep > 19) return false;
-  for (int I = 0; I < Keep; ++I) Raw = Raw * 10 + (I < static_cast<int>(D.Digits.size()) ? D.Digits[size_t(I)] - '0' : 0);
+  for (int I = 0; I < Keep; ++I)
+    Raw = Raw * 10 + (I < static_cast<int>(D.Digits.size()) ? D.Digits[size_t(I)] - '0' : 0);
   if (Keep >= 0 && Keep < static_cast<int>(D.Digits.size())) {
     char Next = D.Digits[size_t(Keep)];
     bool MoreAfter = D.Digits.find_first_not_of('0', size_t(Keep) + 1) != std::string::npos;

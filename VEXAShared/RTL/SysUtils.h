@@ -15,7 +15,7 @@
 namespace SysUtils {
 
 class Exception : public std::exception {
-public:
+ public:
   explicit Exception(std::string Msg) : FMessage(std::move(Msg)) {}
   ~Exception() override = default;
   const char* what() const noexcept override { return FMessage.c_str(); }
@@ -24,15 +24,15 @@ public:
   // The class name as the product would report it ("EConvertError").
   virtual const char* ClassName() const noexcept { return "Exception"; }
 
-private:
+ private:
   std::string FMessage;
 };
 
-#define VEXA_DECLARE_EXCEPTION(Name, Parent)                                \
-  class Name : public Parent {                                              \
-  public:                                                                   \
-    using Parent::Parent;                                                   \
-    const char* ClassName() const noexcept override { return #Name; }       \
+#define VEXA_DECLARE_EXCEPTION(Name, Parent)                          \
+  class Name : public Parent {                                        \
+   public:                                                            \
+    using Parent::Parent;                                             \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 VEXA_DECLARE_EXCEPTION(EConvertError, Exception);
@@ -114,9 +114,9 @@ struct TFormatSettings {
   int TwoDigitYearCenturyWindow = 50;
   std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
-                                                "May",     "June",     "July",      "August",
-                                                "September", "October", "November", "December"};
+  std::array<std::string, 12> LongMonthNames = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
   std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};

@@ -12,7 +12,9 @@ namespace System {
 
 namespace {
 
-[[noreturn]] void RaiseOverflow() { throw SysUtils::EOverflow("Currency overflow"); }
+[[noreturn]] void RaiseOverflow() {
+  throw SysUtils::EOverflow("Currency overflow");
+}
 
 int64_t CheckedRange(__int128 Value) {
   if (Value > std::numeric_limits<int64_t>::max() || Value < std::numeric_limits<int64_t>::min())
@@ -76,7 +78,9 @@ std::string Currency::ToString() const {
   return Text;
 }
 
-Currency Currency::operator-() const { return FromRaw(CheckedRange(-static_cast<__int128>(FValue))); }
+Currency Currency::operator-() const {
+  return FromRaw(CheckedRange(-static_cast<__int128>(FValue)));
+}
 
 Currency& Currency::operator+=(Currency Other) {
   FValue = CheckedRange(static_cast<__int128>(FValue) + Other.FValue);

@@ -19,7 +19,7 @@ using TDateTime = double;
 // Operations that leave the int64 range raise SysUtils::EOverflow; division by zero raises
 // SysUtils::EZeroDivide.
 class Currency {
-public:
+ public:
   static constexpr int64_t Scale = 10000;
 
   constexpr Currency() = default;
@@ -62,7 +62,7 @@ public:
   friend constexpr bool operator==(Currency A, Currency B) = default;
   friend constexpr std::strong_ordering operator<=>(Currency A, Currency B) = default;
 
-private:
+ private:
   int64_t FValue = 0;
 };
 

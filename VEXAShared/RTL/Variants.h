@@ -18,10 +18,21 @@
 
 namespace Variants {
 
-enum TVarType { varEmpty, varNull, varInteger, varInt64, varDouble, varCurrency, varDate, varBoolean, varString, varBytes };
+enum TVarType {
+  varEmpty,
+  varNull,
+  varInteger,
+  varInt64,
+  varDouble,
+  varCurrency,
+  varDate,
+  varBoolean,
+  varString,
+  varBytes
+};
 
 class Variant {
-public:
+ public:
   Variant() = default;
   Variant(int Value) : FType(varInteger), FInt(Value) {}
   Variant(int64_t Value) : FType(varInt64), FInt(Value) {}
@@ -61,7 +72,7 @@ public:
   // Same type and value; numbers of different types compare by value; Null equals Null.
   friend bool operator==(const Variant& A, const Variant& B);
 
-private:
+ private:
   [[noreturn]] void CannotConvert(TVarType To) const;
   int64_t ToInt64(TVarType Target) const;
 
@@ -73,12 +84,24 @@ private:
   std::vector<uint8_t> FBytes;
 };
 
-inline Variant Null() { return Variant::Null(); }
-inline Variant Unassigned() { return Variant(); }
-inline bool VarIsNull(const Variant& V) { return V.IsNull(); }
-inline bool VarIsEmpty(const Variant& V) { return V.IsEmpty(); }
-inline bool VarIsClear(const Variant& V) { return V.IsClear(); }
-inline TVarType VarType(const Variant& V) { return V.VarType(); }
+inline Variant Null() {
+  return Variant::Null();
+}
+inline Variant Unassigned() {
+  return Variant();
+}
+inline bool VarIsNull(const Variant& V) {
+  return V.IsNull();
+}
+inline bool VarIsEmpty(const Variant& V) {
+  return V.IsEmpty();
+}
+inline bool VarIsClear(const Variant& V) {
+  return V.IsClear();
+}
+inline TVarType VarType(const Variant& V) {
+  return V.VarType();
+}
 // "Integer", "Null", "Array Byte", ...
 const char* VarTypeName(TVarType Type);
 // "" for Null and Unassigned, AsString otherwise.

@@ -18,11 +18,13 @@ TStringList ListOf(std::initializer_list<const char*> Items) {
   return L;
 }
 
-std::vector<std::string> VecOf(std::initializer_list<const char*> Items) { return {Items.begin(), Items.end()}; }
+std::vector<std::string> VecOf(std::initializer_list<const char*> Items) {
+  return {Items.begin(), Items.end()};
+}
 
 // A folder of its own for each test, removed afterwards.
 class RTLFiles : public testing::Test {
-protected:
+ protected:
   void SetUp() override { Dir = Platform::CreateTempDirectory("rtl-classes-"); }
   void TearDown() override {
     for (const std::string& Name : Platform::ListDirectory(Dir)) Platform::DeleteFile(Dir + Name);
@@ -265,7 +267,8 @@ TEST(RTLStringList, EditingAndIndexErrors) {
 
   TStringList S = ListOf({"b=2", "a=1"});
   S.SetSorted(true);
-  for (auto Call : {std::function<void()>([&] { S.Insert(0, "x"); }), std::function<void()>([&] { S.SetStrings(0, "x"); })}) {
+  for (auto Call : {std::function<void()>([&] { S.Insert(0, "x"); }),
+                    std::function<void()>([&] { S.SetStrings(0, "x"); })}) {
     try {
       Call();
       ADD_FAILURE() << "no exception";
@@ -331,7 +334,7 @@ TEST(RTLStreams, MemoryStreamReadWriteSeek) {
   EXPECT_EQ(std::string(Buf, 3), "ell");
   EXPECT_EQ(M.Seek(-1, soEnd), 4);
   EXPECT_EQ(M.Read(Buf, 8), 1);
-  EXPECT_EQ(M.Read(Buf, 8), 0);  // at the end
+  EXPECT_EQ(M.Read(Buf, 8), 0);        // at the end
   EXPECT_EQ(M.Seek(2, soCurrent), 7);  // past the end
   M.WriteString("!");
   EXPECT_EQ(M.Size(), 8);

@@ -36,9 +36,9 @@ TEST(RTLDateUtils, DaySerialsOfKnownDates) {
     int Y, M, D;
     double Serial;
   };
-  const Case Cases[] = {{1, 1, 1, -693593},     {1850, 1, 1, -18260}, {1899, 12, 29, -1}, {1899, 12, 30, 0},
-                        {1899, 12, 31, 1},      {1900, 1, 1, 2},      {2000, 2, 29, 36585}, {3000, 1, 1, 401769},
-                        {9999, 12, 31, 2958465}};
+  const Case Cases[] = {{1, 1, 1, -693593},   {1850, 1, 1, -18260}, {1899, 12, 29, -1},
+                        {1899, 12, 30, 0},    {1899, 12, 31, 1},    {1900, 1, 1, 2},
+                        {2000, 2, 29, 36585}, {3000, 1, 1, 401769}, {9999, 12, 31, 2958465}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Serial);
     EXPECT_EQ(EncodeDate(C.Y, C.M, C.D), C.Serial);
@@ -82,7 +82,8 @@ TEST(RTLDateUtils, EncodeDecodeRoundTripsBothWays) {
 }
 
 TEST(RTLDateUtils, InvalidArgumentsRaiseWithTheRuntimeMessages) {
-  const int BadDates[][3] = {{2021, 2, 29}, {0, 1, 1}, {10000, 1, 1}, {2021, 13, 1}, {2021, 0, 1}, {2021, 1, 0}, {2021, 4, 31}};
+  const int BadDates[][3] = {{2021, 2, 29}, {0, 1, 1},    {10000, 1, 1}, {2021, 13, 1},
+                             {2021, 0, 1},  {2021, 1, 0}, {2021, 4, 31}};
   for (const auto& B : BadDates) {
     SCOPED_TRACE(testing::Message() << B[0] << "-" << B[1] << "-" << B[2]);
     TDateTime V = 7;
@@ -127,16 +128,11 @@ TEST(RTLDateUtils, CalendarFacts) {
     int DayOfWeek, IsoDay, DayOfYear, IsoWeek, IsoYear;
   };
   const Case Cases[] = {
-      {EncodeDate(1899, 12, 30), 7, 6, 364, 52, 1899},
-      {-1.25, 6, 5, 363, 52, 1899},  // Friday 1899-12-29
-      {EncodeDate(2021, 3, 7), 1, 7, 66, 9, 2021},
-      {EncodeDate(2021, 1, 3), 1, 7, 3, 53, 2020},
-      {EncodeDate(2021, 1, 4), 2, 1, 4, 1, 2021},
-      {EncodeDate(2020, 12, 31), 5, 4, 366, 53, 2020},
-      {EncodeDate(2024, 12, 30), 2, 1, 365, 1, 2025},
-      {EncodeDate(1850, 1, 1), 3, 2, 1, 1, 1850},
-      {EncodeDate(1850, 12, 31), 3, 2, 365, 1, 1851},
-      {EncodeDate(3000, 1, 1), 4, 3, 1, 1, 3000},
+      {EncodeDate(1899, 12, 30), 7, 6, 364, 52, 1899}, {-1.25, 6, 5, 363, 52, 1899},  // Friday 1899-12-29
+      {EncodeDate(2021, 3, 7), 1, 7, 66, 9, 2021},     {EncodeDate(2021, 1, 3), 1, 7, 3, 53, 2020},
+      {EncodeDate(2021, 1, 4), 2, 1, 4, 1, 2021},      {EncodeDate(2020, 12, 31), 5, 4, 366, 53, 2020},
+      {EncodeDate(2024, 12, 30), 2, 1, 365, 1, 2025},  {EncodeDate(1850, 1, 1), 3, 2, 1, 1, 1850},
+      {EncodeDate(1850, 12, 31), 3, 2, 365, 1, 1851},  {EncodeDate(3000, 1, 1), 4, 3, 1, 1, 3000},
       {EncodeDate(3000, 12, 31), 4, 3, 365, 1, 3001},
   };
   for (const Case& C : Cases) {
@@ -206,7 +202,8 @@ TEST(RTLDateUtils, BetweenFunctionsUseTheApproximateMonthAndYear) {
   EXPECT_EQ(MonthsBetween(EncodeDate(2021, 3, 3), EncodeDate(2021, 2, 1)), 0);
   EXPECT_EQ(WeeksBetween(EncodeDate(2021, 3, 1), EncodeDate(2021, 3, 14)), 1);
 
-  EXPECT_EQ(DaysBetween(EncodeDateTime(2021, 3, 7, 14, 0, 0, 0), EncodeDateTime(2021, 3, 8, 13, 59, 0, 0)), 0);
+  EXPECT_EQ(DaysBetween(EncodeDateTime(2021, 3, 7, 14, 0, 0, 0), EncodeDateTime(2021, 3, 8, 13, 59, 0, 0)),
+            0);
   EXPECT_EQ(DaysBetween(EncodeDateTime(2021, 3, 7, 14, 0, 0, 0), EncodeDateTime(2021, 3, 8, 14, 0, 0, 0)), 1);
   // 1899-12-29 18:00 to 1899-12-30 06:00 is twelve hours, not the 2.0 the raw values differ by.
   EXPECT_EQ(DaysBetween(-1.75, 0.25), 0);
@@ -240,7 +237,8 @@ TEST(RTLDateUtils, Boundaries) {
 
 TEST(RTLDateUtils, RecodeAndCompare) {
   EXPECT_EQ(RecodeTime(-1.25, 18, RecodeLeaveFieldAsIs, RecodeLeaveFieldAsIs, RecodeLeaveFieldAsIs), -1.75);
-  ExpectParts(RecodeTime(EncodeDateTime(2021, 3, 7, 14, 5, 9, 0), RecodeLeaveFieldAsIs, 30, 0, 0), 2021, 3, 7, 14, 30);
+  ExpectParts(RecodeTime(EncodeDateTime(2021, 3, 7, 14, 5, 9, 0), RecodeLeaveFieldAsIs, 30, 0, 0), 2021, 3, 7,
+              14, 30);
   EXPECT_THROW(RecodeTime(0, 24, 0, 0, 0), SysUtils::EConvertError);
   ExpectParts(RecodeDate(-1.25, 1850, 1, 1), 1850, 1, 1, 6);
 

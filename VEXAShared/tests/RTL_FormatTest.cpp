@@ -14,7 +14,9 @@ using System::TDateTime;
 namespace {
 
 // Sunday, 7 March 2021, 14:05:09.123
-TDateTime Sample() { return DateUtils::EncodeDateTime(2021, 3, 7, 14, 5, 9, 123); }
+TDateTime Sample() {
+  return DateUtils::EncodeDateTime(2021, 3, 7, 14, 5, 9, 123);
+}
 
 }  // namespace
 
@@ -36,13 +38,13 @@ TEST(RTLFormatDateTime, TokensOfTheRuntime) {
       {"m mm mmm mmmm", "3 03 Mar March"},
       {"yy yyyy", "21 2021"},
       {"h hh n nn s ss z zzz", "14 14 5 05 9 09 123 123"},
-      {"hh:mm", "14:05"},         // m after an hour is minutes
+      {"hh:mm", "14:05"},  // m after an hour is minutes
       {"hh:mm:ss", "14:05:09"},
-      {"mm", "03"},               // alone it is the month
+      {"mm", "03"},  // alone it is the month
       {"h:mm a/p", "2:05 p"},
       {"h:mm am/pm", "2:05 pm"},
       {"H:MM A/P", "2:05 P"},
-      {"AM/PM h", "PM 2"},        // a marker before the hour also selects the 12-hour clock
+      {"AM/PM h", "PM 2"},  // a marker before the hour also selects the 12-hour clock
       {"c", "3/7/2021 2:05:09 PM"},
       {"", "3/7/2021 2:05:09 PM"},
       {"t", "2:05 PM"},
@@ -219,9 +221,10 @@ TEST(RTLFormatCurr, StrToCurrReadsExactlyAndRoundsHalfToEven) {
     const char* Text;
     int64_t Raw;
   };
-  const Case Cases[] = {{"1.5", 15000},         {" -2.25 ", -22500},      {"0.00005", 0},
-                        {"0.00015", 2},         {"0.000150001", 2},       {"0.00025", 2},
-                        {"1e2", 1000000},       {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
+  const Case Cases[] = {{"1.5", 15000},     {" -2.25 ", -22500},
+                        {"0.00005", 0},     {"0.00015", 2},
+                        {"0.000150001", 2}, {"0.00025", 2},
+                        {"1e2", 1000000},   {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
                         {"1.23456", 12346}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -286,8 +289,9 @@ TEST(RTLStrToDate, ReadsShortDatesAndTimes) {
 
 TEST(RTLStrToDate, DateTimeToStrReadsBack) {
   using DateUtils::EncodeDateTime;
-  for (TDateTime V : {EncodeDateTime(2021, 3, 7, 14, 5, 9, 0), EncodeDateTime(1850, 1, 1, 0, 0, 0, 0),
-                      EncodeDateTime(3000, 1, 1, 23, 59, 59, 0), -1.25, EncodeDateTime(1899, 12, 30, 0, 0, 1, 0)}) {
+  for (TDateTime V :
+       {EncodeDateTime(2021, 3, 7, 14, 5, 9, 0), EncodeDateTime(1850, 1, 1, 0, 0, 0, 0),
+        EncodeDateTime(3000, 1, 1, 23, 59, 59, 0), -1.25, EncodeDateTime(1899, 12, 30, 0, 0, 1, 0)}) {
     SCOPED_TRACE(DateTimeToStr(V));
     EXPECT_EQ(StrToDateTime(DateTimeToStr(V)), V);
   }

@@ -7,45 +7,45 @@ using namespace Interfaces;
 namespace {
 
 class IGreeter : public virtual IInterface {
-public:
+ public:
   static constexpr TGUID IID = MakeGUID("{6B1F0C2A-3D4E-4F50-8A6B-7C8D9E0FA1B2}");
   virtual std::string Greet() = 0;
 };
 
 class IOther : public virtual IInterface {
-public:
+ public:
   static constexpr TGUID IID = MakeGUID("{00000000-0000-0000-0000-00000000000A}");
 };
 
 class TGreeter : public TInterfacedObject, public IGreeter {
-public:
+ public:
   explicit TGreeter(bool& ADestroyed) : Destroyed(ADestroyed) {}
   ~TGreeter() override { Destroyed = true; }
   std::string Greet() override { return "hello"; }
 
-protected:
+ protected:
   void* GetInterface(const TGUID& IID) override {
     if (IID == IGreeter::IID) return static_cast<IGreeter*>(this);
     return TInterfacedObject::GetInterface(IID);
   }
 
-private:
+ private:
   bool& Destroyed;
 };
 
 class TOwnedGreeter : public TVEXAInterfacedObjectNoRef, public IGreeter {
-public:
+ public:
   explicit TOwnedGreeter(bool& ADestroyed) : Destroyed(ADestroyed) {}
   ~TOwnedGreeter() override { Destroyed = true; }
   std::string Greet() override { return "owned"; }
 
-protected:
+ protected:
   void* GetInterface(const TGUID& IID) override {
     if (IID == IGreeter::IID) return static_cast<IGreeter*>(this);
     return TVEXAInterfacedObjectNoRef::GetInterface(IID);
   }
 
-private:
+ private:
   bool& Destroyed;
 };
 
@@ -68,9 +68,10 @@ TEST(RTLGuid, ParseAndPrint) {
 }
 
 TEST(RTLGuid, InvalidTextRaises) {
-  for (const char* Bad : {"", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}",
-                          "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FG}", "{0A1B2C3D4E5F-6071-8293-A4B5C6D7E8F9-}",
-                          "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}x", "(0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9)"}) {
+  for (const char* Bad :
+       {"", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}",
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FG}", "{0A1B2C3D4E5F-6071-8293-A4B5C6D7E8F9-}",
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}x", "(0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9)"}) {
     SCOPED_TRACE(Bad);
     TGUID G;
     EXPECT_FALSE(TryStringToGUID(Bad, G));

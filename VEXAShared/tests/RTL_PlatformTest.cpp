@@ -10,8 +10,9 @@ namespace {
 
 // Sets an environment variable for one scope and puts the old value back.
 class TEnvGuard {
-public:
-  TEnvGuard(std::string AName, const char* Value) : Name(std::move(AName)), Had(HasEnv(Name)), Old(GetEnv(Name)) {
+ public:
+  TEnvGuard(std::string AName, const char* Value)
+      : Name(std::move(AName)), Had(HasEnv(Name)), Old(GetEnv(Name)) {
     if (Value)
       SetEnv(Name, Value);
     else
@@ -24,14 +25,14 @@ public:
       UnsetEnv(Name);
   }
 
-private:
+ private:
   std::string Name;
   bool Had;
   std::string Old;
 };
 
 class RTLPlatformFiles : public testing::Test {
-protected:
+ protected:
   void SetUp() override { Dir = CreateTempDirectory("rtl-platform-"); }
   void TearDown() override { RemoveTree(Dir); }
   static void RemoveTree(const std::string& Path) {
@@ -47,7 +48,9 @@ protected:
   std::string Dir;
 };
 
-double Cosine(double X) { return std::cos(X); }
+double Cosine(double X) {
+  return std::cos(X);
+}
 
 }  // namespace
 

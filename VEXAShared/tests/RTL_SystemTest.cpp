@@ -15,10 +15,21 @@ TEST(RTLCurrency, FromDoubleRoundsTheDecimalTextHalfToEven) {
     int64_t Raw;
   };
   const Case Cases[] = {
-      {0.00005, 0},       {0.00015, 2},           {0.00025, 2},      {0.00035, 4},
-      {-0.00015, -2},     {-0.00025, -2},         {1.23456, 12346},  {1.23454, 12345},
-      {2.675, 26750},     {0.1 + 0.2, 3000},      {-1.5, -15000},    {0.0, 0},
-      {19.99, 199900},    {1234567.8912, 12345678912}, {922337203685477.0, 9223372036854770000},
+      {0.00005, 0},
+      {0.00015, 2},
+      {0.00025, 2},
+      {0.00035, 4},
+      {-0.00015, -2},
+      {-0.00025, -2},
+      {1.23456, 12346},
+      {1.23454, 12345},
+      {2.675, 26750},
+      {0.1 + 0.2, 3000},
+      {-1.5, -15000},
+      {0.0, 0},
+      {19.99, 199900},
+      {1234567.8912, 12345678912},
+      {922337203685477.0, 9223372036854770000},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Value);
@@ -40,7 +51,8 @@ TEST(RTLCurrency, AdditionAndSubtractionAreExact) {
   EXPECT_EQ(Currency::FromRaw(1000) + Currency::FromRaw(2000), Currency::FromRaw(3000));
   EXPECT_EQ(Currency(1) - Currency::FromRaw(1), Currency::FromRaw(9999));
   EXPECT_EQ(-Currency::FromRaw(5), Currency::FromRaw(-5));
-  EXPECT_THROW(Currency::FromRaw(std::numeric_limits<int64_t>::max()) + Currency::FromRaw(1), SysUtils::EOverflow);
+  EXPECT_THROW(Currency::FromRaw(std::numeric_limits<int64_t>::max()) + Currency::FromRaw(1),
+               SysUtils::EOverflow);
   EXPECT_THROW(-Currency::FromRaw(std::numeric_limits<int64_t>::min()), SysUtils::EOverflow);
 }
 
@@ -49,14 +61,14 @@ TEST(RTLCurrency, MultiplicationAndDivisionRoundTheFifthDecimalHalfToEven) {
     int64_t A, B, Product, Quotient;
   };
   const Case Cases[] = {
-      {15000, 15000, 22500, 10000},     // 1.5 * 1.5 = 2.25; 1.5 / 1.5 = 1
-      {1, 5000, 0, 2},                  // 0.0001 * 0.5 = 0.00005 -> 0; 0.0001 / 0.5 = 0.0002
-      {3, 5000, 2, 6},                  // 0.00015 -> 0.0002
-      {-3, 5000, -2, -6},               // sign kept
-      {100000, 30000, 300000, 33333},   // 10 * 3; 10 / 3 = 3.3333
-      {20000, 30000, 60000, 6667},      // 2 / 3 = 0.66666.. -> 0.6667
-      {1, 20000, 2, 0},                 // 0.0001 / 2 = 0.00005 -> 0
-      {3, 20000, 6, 2},                 // 0.0003 / 2 = 0.00015 -> 0.0002
+      {15000, 15000, 22500, 10000},    // 1.5 * 1.5 = 2.25; 1.5 / 1.5 = 1
+      {1, 5000, 0, 2},                 // 0.0001 * 0.5 = 0.00005 -> 0; 0.0001 / 0.5 = 0.0002
+      {3, 5000, 2, 6},                 // 0.00015 -> 0.0002
+      {-3, 5000, -2, -6},              // sign kept
+      {100000, 30000, 300000, 33333},  // 10 * 3; 10 / 3 = 3.3333
+      {20000, 30000, 60000, 6667},     // 2 / 3 = 0.66666.. -> 0.6667
+      {1, 20000, 2, 0},                // 0.0001 / 2 = 0.00005 -> 0
+      {3, 20000, 6, 2},                // 0.0003 / 2 = 0.00015 -> 0.0002
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.A << " and " << C.B);
@@ -78,8 +90,13 @@ TEST(RTLCurrency, ComparisonConversionAndText) {
     int64_t Raw;
     const char* Text;
   };
-  const Case Cases[] = {{0, "0"},         {15000, "1.5"},     {-1, "-0.0001"},  {123450000, "12345"},
-                        {10001, "1.0001"}, {-250000, "-25"}, {std::numeric_limits<int64_t>::min(), "-922337203685477.5808"}};
+  const Case Cases[] = {{0, "0"},
+                        {15000, "1.5"},
+                        {-1, "-0.0001"},
+                        {123450000, "12345"},
+                        {10001, "1.0001"},
+                        {-250000, "-25"},
+                        {std::numeric_limits<int64_t>::min(), "-922337203685477.5808"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(Currency::FromRaw(C.Raw).ToString(), C.Text);

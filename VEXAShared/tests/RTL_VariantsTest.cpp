@@ -56,7 +56,8 @@ TEST(RTLVariants, Conversions) {
   EXPECT_EQ(Variant(true).AsString(), "True");
   EXPECT_EQ(Variant(0.1).AsString(), "0.1");
   EXPECT_EQ(Variant(Currency::FromRaw(15000)).AsString(), "1.5");
-  EXPECT_EQ(Variant::FromDateTime(DateUtils::EncodeDateTime(2021, 3, 7, 14, 5, 9, 0)).AsString(), "3/7/2021 2:05:09 PM");
+  EXPECT_EQ(Variant::FromDateTime(DateUtils::EncodeDateTime(2021, 3, 7, 14, 5, 9, 0)).AsString(),
+            "3/7/2021 2:05:09 PM");
   EXPECT_EQ(Variant(std::vector<uint8_t>{'h', 'i', 0}).AsString(), std::string("hi\0", 3));
   EXPECT_EQ(Variant("ab").AsBytes(), (std::vector<uint8_t>{'a', 'b'}));
   EXPECT_EQ(Variant().AsString(), "");
@@ -73,13 +74,20 @@ TEST(RTLVariants, ImpossibleConversionsRaiseWithBothTypeNames) {
   const Case Cases[] = {
       {[] { (void)Null().AsInteger(); }, "Could not convert variant of type (Null) into type (Integer)"},
       {[] { (void)Null().AsString(); }, "Could not convert variant of type (Null) into type (String)"},
-      {[] { (void)Variant("abc").AsInteger(); }, "Could not convert variant of type (String) into type (Integer)"},
-      {[] { (void)Variant("abc").AsInt64(); }, "Could not convert variant of type (String) into type (Int64)"},
-      {[] { (void)Variant("abc").AsFloat(); }, "Could not convert variant of type (String) into type (Double)"},
-      {[] { (void)Variant("abc").AsBoolean(); }, "Could not convert variant of type (String) into type (Boolean)"},
-      {[] { (void)Variant("abc").AsDateTime(); }, "Could not convert variant of type (String) into type (Date)"},
-      {[] { (void)Variant("abc").AsCurrency(); }, "Could not convert variant of type (String) into type (Currency)"},
-      {[] { (void)Variant(1).AsBytes(); }, "Could not convert variant of type (Integer) into type (Array Byte)"},
+      {[] { (void)Variant("abc").AsInteger(); },
+       "Could not convert variant of type (String) into type (Integer)"},
+      {[] { (void)Variant("abc").AsInt64(); },
+       "Could not convert variant of type (String) into type (Int64)"},
+      {[] { (void)Variant("abc").AsFloat(); },
+       "Could not convert variant of type (String) into type (Double)"},
+      {[] { (void)Variant("abc").AsBoolean(); },
+       "Could not convert variant of type (String) into type (Boolean)"},
+      {[] { (void)Variant("abc").AsDateTime(); },
+       "Could not convert variant of type (String) into type (Date)"},
+      {[] { (void)Variant("abc").AsCurrency(); },
+       "Could not convert variant of type (String) into type (Currency)"},
+      {[] { (void)Variant(1).AsBytes(); },
+       "Could not convert variant of type (Integer) into type (Array Byte)"},
       {[] { (void)Variant(std::vector<uint8_t>{1}).AsFloat(); },
        "Could not convert variant of type (Array Byte) into type (Double)"},
       {[] { (void)Variant(3e9).AsInteger(); }, "Variant overflow"},

@@ -32,7 +32,12 @@ TEST(SysUtilsConvert, StrToIntAcceptsOnlyAWholeDecimalInteger) {
     const char* Text;
     int Value;
   };
-  const Good Goods[] = {{"0", 0}, {"-12", -12}, {"+7", 7}, {"007", 7}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+  const Good Goods[] = {{"0", 0},
+                        {"-12", -12},
+                        {"+7", 7},
+                        {"007", 7},
+                        {"2147483647", 2147483647},
+                        {"-2147483648", -2147483647 - 1}};
   for (const Good& G : Goods) {
     SCOPED_TRACE(G.Text);
     EXPECT_EQ(StrToInt(G.Text), G.Value);
@@ -40,7 +45,8 @@ TEST(SysUtilsConvert, StrToIntAcceptsOnlyAWholeDecimalInteger) {
     EXPECT_TRUE(TryStrToInt(G.Text, V));
     EXPECT_EQ(V, G.Value);
   }
-  for (const char* Bad : {"", " 1", "1 ", "1.0", "0x10", "$10", "2147483648", "-2147483649", "abc", "-", "+", "1e3"}) {
+  for (const char* Bad :
+       {"", " 1", "1 ", "1.0", "0x10", "$10", "2147483648", "-2147483649", "abc", "-", "+", "1e3"}) {
     SCOPED_TRACE(Bad);
     int V = 99;
     EXPECT_FALSE(TryStrToInt(Bad, V));
@@ -71,12 +77,14 @@ TEST(SysUtilsConvert, StrToFloatReadsDecimalTextOnly) {
     const char* Text;
     double Value;
   };
-  const Good Goods[] = {{"1.5", 1.5}, {" 2.5 ", 2.5}, {"-1E3", -1000}, {".5", 0.5}, {"5.", 5}, {"1e-2", 0.01}, {"+0", 0}};
+  const Good Goods[] = {{"1.5", 1.5}, {" 2.5 ", 2.5}, {"-1E3", -1000}, {".5", 0.5},
+                        {"5.", 5},    {"1e-2", 0.01}, {"+0", 0}};
   for (const Good& G : Goods) {
     SCOPED_TRACE(G.Text);
     EXPECT_DOUBLE_EQ(StrToFloat(G.Text), G.Value);
   }
-  for (const char* Bad : {"", " ", "1,5", "abc", "1.5x", "E5", "1e", ".", "nan", "inf", "0x1p3", "1e999", "1 2"}) {
+  for (const char* Bad :
+       {"", " ", "1,5", "abc", "1.5x", "E5", "1e", ".", "nan", "inf", "0x1p3", "1e999", "1 2"}) {
     SCOPED_TRACE(Bad);
     double V = 7;
     EXPECT_FALSE(TryStrToFloat(Bad, V));
@@ -217,11 +225,14 @@ TEST(SysUtilsCodePage, KnownCharacters) {
   const Case Cases[] = {
       {"\x80", "\xE2\x82\xAC"},  // euro sign
       {"\x81", "\xC2\x81"},      // unassigned: the C1 control point, as Windows maps it
-      {"\x8D", "\xC2\x8D"},     {"\x8F", "\xC2\x8F"}, {"\x90", "\xC2\x90"}, {"\x9D", "\xC2\x9D"},
+      {"\x8D", "\xC2\x8D"},
+      {"\x8F", "\xC2\x8F"},
+      {"\x90", "\xC2\x90"},
+      {"\x9D", "\xC2\x9D"},
       {"\x93Hi\x94", "\xE2\x80\x9CHi\xE2\x80\x9D"},  // curly quotes
-      {"\x9F", "\xC5\xB8"},      // Y with diaeresis
-      {"\xE9", "\xC3\xA9"},      // e acute
-      {"\xA0", "\xC2\xA0"},      // no-break space
+      {"\x9F", "\xC5\xB8"},                          // Y with diaeresis
+      {"\xE9", "\xC3\xA9"},                          // e acute
+      {"\xA0", "\xC2\xA0"},                          // no-break space
       {"plain", "plain"},
   };
   for (const Case& C : Cases) {
@@ -232,11 +243,11 @@ TEST(SysUtilsCodePage, KnownCharacters) {
 }
 
 TEST(SysUtilsCodePage, UnmappableAndMalformedBecomeQuestionMarks) {
-  EXPECT_EQ(Utf8ToAnsi("a\xE6\xBC\xA2z"), "a?z");         // CJK ideograph
-  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");         // emoji, one character
-  EXPECT_EQ(Utf8ToAnsi("\xFF"), "?");                     // not UTF-8
-  EXPECT_EQ(Utf8ToAnsi("\xC0\xAF"), "??");                // overlong '/'
-  EXPECT_EQ(Utf8ToAnsi("x\xC3"), "x?");                   // cut short
-  EXPECT_EQ(Utf8ToAnsi("\xED\xA0\x80"), "???");           // surrogate half
-  EXPECT_EQ(Utf8ToAnsi("\xC5\x92"), "\x8C");              // OE ligature is in the page
+  EXPECT_EQ(Utf8ToAnsi("a\xE6\xBC\xA2z"), "a?z");  // CJK ideograph
+  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");  // emoji, one character
+  EXPECT_EQ(Utf8ToAnsi("\xFF"), "?");              // not UTF-8
+  EXPECT_EQ(Utf8ToAnsi("\xC0\xAF"), "??");         // overlong '/'
+  EXPECT_EQ(Utf8ToAnsi("x\xC3"), "x?");            // cut short
+  EXPECT_EQ(Utf8ToAnsi("\xED\xA0\x80"), "???");    // surrogate half
+  EXPECT_EQ(Utf8ToAnsi("\xC5\x92"), "\x8C");       // OE ligature is in the page
 }
