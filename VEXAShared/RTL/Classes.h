@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -337,6 +338,135 @@ class TObjectList {
 
   std::vector<T*> FItems;
   bool FOwnsObjects;
+};
+
+// ---- TList<T> and TDictionary<K, V> -------------------------------------------------------------
+
+// A typed list of values. A bad index raises SysUtils::EArgumentOutOfRangeException
+// "Argument out of range".
+template <class T>
+class TList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool IsEmpty() const { return FItems.empty(); }
+  int Add(T Item) {
+    FItems.push_back(std::move(Item));
+    return Count() - 1;
+  }
+  void Insert(int Index, T Item) {
+    if (Index < 0 || Index > Count()) OutOfRange();
+    FItems.insert(FItems.begin() + Index, std::move(Item));
+  }
+  const T& operator[](int Index) const { return Items(Index); }
+  const T& Items(int Index) const {
+    CheckIndex(Index);
+    return FItems[size_t(Index)];
+  }
+  T& Items(int Index) {
+    CheckIndex(Index);
+    return FItems[size_t(Index)];
+  }
+  void SetItem(int Index, T Item) {
+    CheckIndex(Index);
+    FItems[size_t(Index)] = std::move(Item);
+  }
+  const T& First() const { return Items(0); }
+  const T& Last() const { return Items(Count() - 1); }
+  int IndexOf(const T& Item) const {
+    for (size_t I = 0; I < FItems.size(); ++I)
+      if (FItems[I] == Item) return static_cast<int>(I);
+    return -1;
+  }
+  bool Contains(const T& Item) const { return IndexOf(Item) >= 0; }
+  void Delete(int Index) {
+    CheckIndex(Index);
+    FItems.erase(FItems.begin() + Index);
+  }
+  // Removes the first equal item; returns its former index or -1.
+  int Remove(const T& Item) {
+    int Index = IndexOf(Item);
+    if (Index >= 0) Delete(Index);
+    return Index;
+  }
+  void Exchange(int Index1, int Index2) {
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    std::swap(FItems[size_t(Index1)], FItems[size_t(Index2)]);
+  }
+  void Clear() { FItems.clear(); }
+  // Less(a, b) true when a goes before b; stable.
+  template <class Less>
+  void Sort(Less L) {
+    std::stable_sort(FItems.begin(), FItems.end(), L);
+  }
+  void Sort() { std::stable_sort(FItems.begin(), FItems.end()); }
+  const std::vector<T>& ToVector() const { return FItems; }
+  typename std::vector<T>::const_iterator begin() const { return FItems.begin(); }
+  typename std::vector<T>::const_iterator end() const { return FItems.end(); }
+  typename std::vector<T>::iterator begin() { return FItems.begin(); }
+  typename std::vector<T>::iterator end() { return FItems.end(); }
+
+ private:
+  [[noreturn]] static void OutOfRange() {
+    throw SysUtils::EArgumentOutOfRangeException("Argument out of range");
+  }
+  void CheckIndex(int Index) const {
+    if (Index < 0 || Index >= Count()) OutOfRange();
+  }
+  std::vector<T> FItems;
+};
+
+// Values by key. Keys compare exactly (case matters for strings) and iterate in key order, so
+// output built from a dictionary is the same on every run. Add of a present key raises
+// SysUtils::EListError "Duplicates not allowed"; reading or replacing an absent key raises
+// SysUtils::EListError "Item not found".
+template <class K, class V>
+class TDictionary {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool IsEmpty() const { return FItems.empty(); }
+  void Add(const K& Key, V Value) {
+    if (!FItems.emplace(Key, std::move(Value)).second) throw SysUtils::EListError("Duplicates not allowed");
+  }
+  void AddOrSetValue(const K& Key, V Value) { FItems.insert_or_assign(Key, std::move(Value)); }
+  const V& Items(const K& Key) const {
+    auto It = FItems.find(Key);
+    if (It == FItems.end()) NotFound();
+    return It->second;
+  }
+  V& Items(const K& Key) {
+    auto It = FItems.find(Key);
+    if (It == FItems.end()) NotFound();
+    return It->second;
+  }
+  const V& operator[](const K& Key) const { return Items(Key); }
+  void SetItem(const K& Key, V Value) { Items(Key) = std::move(Value); }
+  bool TryGetValue(const K& Key, V& Value) const {
+    auto It = FItems.find(Key);
+    if (It == FItems.end()) return false;
+    Value = It->second;
+    return true;
+  }
+  bool ContainsKey(const K& Key) const { return FItems.count(Key) != 0; }
+  // Removing an absent key does nothing.
+  void Remove(const K& Key) { FItems.erase(Key); }
+  void Clear() { FItems.clear(); }
+  std::vector<K> Keys() const {
+    std::vector<K> Out;
+    for (const auto& [Key, Value] : FItems) Out.push_back(Key);
+    return Out;
+  }
+  std::vector<V> Values() const {
+    std::vector<V> Out;
+    for (const auto& [Key, Value] : FItems) Out.push_back(Value);
+    return Out;
+  }
+  typename std::map<K, V>::const_iterator begin() const { return FItems.begin(); }
+  typename std::map<K, V>::const_iterator end() const { return FItems.end(); }
+
+ private:
+  [[noreturn]] static void NotFound() { throw SysUtils::EListError("Item not found"); }
+  std::map<K, V> FItems;
 };
 
 }  // namespace Classes

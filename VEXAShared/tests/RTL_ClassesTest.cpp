@@ -487,3 +487,56 @@ TEST(RTLObjectList, BadIndexesRaise) {
   EXPECT_THROW(L.Insert(2, nullptr), SysUtils::EArgumentOutOfRangeException);
   EXPECT_EQ(L.Count(), 1);
 }
+
+TEST(RTLTypedList, ValuesByIndex) {
+  TList<std::string> L;
+  L.Add("b");
+  L.Add("a");
+  L.Insert(0, "c");
+  EXPECT_EQ(L.ToVector(), VecOf({"c", "b", "a"}));
+  EXPECT_EQ(L.IndexOf("a"), 2);
+  EXPECT_EQ(L.Remove("b"), 1);
+  EXPECT_EQ(L.Remove("b"), -1);
+  L.Sort();
+  EXPECT_EQ(L.ToVector(), VecOf({"a", "c"}));
+  L.SetItem(0, "z");
+  EXPECT_EQ(L.First(), "z");
+  EXPECT_THROW(L.Items(2), SysUtils::EArgumentOutOfRangeException);
+  EXPECT_THROW(L.Insert(3, "x"), SysUtils::EArgumentOutOfRangeException);
+}
+
+TEST(RTLDictionary, KeysAreUniqueAndOrdered) {
+  TDictionary<std::string, int> D;
+  D.Add("b", 2);
+  D.Add("a", 1);
+  D.Add("B", 3);  // keys are case-sensitive
+  EXPECT_EQ(D.Keys(), VecOf({"B", "a", "b"}));
+  EXPECT_EQ(D.Values(), std::vector<int>({3, 1, 2}));
+  try {
+    D.Add("a", 9);
+    ADD_FAILURE() << "no exception";
+  } catch (const SysUtils::EListError& E) {
+    EXPECT_EQ(E.Message(), "Duplicates not allowed");
+  }
+  EXPECT_EQ(D["a"], 1);
+  D.AddOrSetValue("a", 10);
+  D.AddOrSetValue("c", 4);
+  EXPECT_EQ(D.Items("a"), 10);
+  int V = 0;
+  EXPECT_TRUE(D.TryGetValue("c", V));
+  EXPECT_EQ(V, 4);
+  EXPECT_FALSE(D.TryGetValue("zz", V));
+  for (auto Call : {std::function<void()>([&] { (void)D.Items("zz"); }),
+                    std::function<void()>([&] { D.SetItem("zz", 1); })}) {
+    try {
+      Call();
+      ADD_FAILURE() << "no exception";
+    } catch (const SysUtils::EListError& E) {
+      EXPECT_EQ(E.Message(), "Item not found");
+    }
+  }
+  D.Remove("zz");
+  D.Remove("a");
+  EXPECT_FALSE(D.ContainsKey("a"));
+  EXPECT_EQ(D.Count(), 3);
+}
