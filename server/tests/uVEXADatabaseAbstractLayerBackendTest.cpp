@@ -81,7 +81,6 @@ public:
       {
         auto Admin = Db::TDatabase::Open("postgresql://", 1);
         auto L = Admin->Acquire();
-        L->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
         L->ExecuteDirect("CREATE DATABASE " + FPgName);
       }
       FDb = Db::TDatabase::Open("postgresql:///" + FPgName);
