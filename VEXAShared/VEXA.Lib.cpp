@@ -5,6 +5,7 @@
 #include "VEXAShared/RTL/SysUtils.h"
 #include "VEXAShared/RTL/Variants.h"
 #include "VEXAShared/VEXA.Lib.Resources.h"
+#include "VEXAShared/VEXA.PersistentObjects.h"
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -1052,6 +1053,16 @@ std::vector<uint8_t> VEXALib::FileToByteArray(const std::string& FileName) {
   Classes::TFileStream Stream(FileName, Classes::fmOpenRead | Classes::fmShareDenyWrite);
   const std::string Bytes = Stream.ReadRest();
   return std::vector<uint8_t>(Bytes.begin(), Bytes.end());
+}
+
+std::string VEXALib::ComponentToString(const PersistentObjects::TVEXAPersistent& SomeComp) {
+  PersistentObjects::TVEXAPersistentWriterString Writer;
+  return Writer.WriteObjectToString(SomeComp);
+}
+
+void VEXALib::ComponentFromString(const std::string& SomeStr, PersistentObjects::TVEXAPersistent& SomeComp) {
+  PersistentObjects::TVEXAPersistentReaderString Reader;
+  Reader.ReadObjectFromString(SomeStr, SomeComp);
 }
 
 // ---- Environment and modules --------------------------------------------------------------------

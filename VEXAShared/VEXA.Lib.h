@@ -25,6 +25,9 @@
 namespace Variants {
 class Variant;
 }
+namespace VEXA::PersistentObjects {
+class TVEXAPersistent;
+}
 
 namespace VEXA::Lib {
 
@@ -308,6 +311,10 @@ public:
   static std::string MakeTempFileInSpecificDir(const std::string& Dir);
   static void ByteArrayToFile(const std::vector<uint8_t>& ByteArray, const std::string& FileName);
   static std::vector<uint8_t> FileToByteArray(const std::string& FileName);
+  // A component's stored properties as text and back. Our streamable components are the persistent
+  // objects, and their text form is the persistent objects' line-text form (one value per line).
+  static std::string ComponentToString(const PersistentObjects::TVEXAPersistent& SomeComp);
+  static void ComponentFromString(const std::string& SomeStr, PersistentObjects::TVEXAPersistent& SomeComp);
 
   // ---- Environment and modules --------------------------------------------------------------------
   // Directory of the running executable with a trailing '/'.

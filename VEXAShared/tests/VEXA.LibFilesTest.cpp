@@ -3,6 +3,7 @@
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "VEXAShared/RTL/Variants.h"
+#include "VEXAShared/VEXA.PersistentObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,17 @@ void ExpectRaises(const std::function<void()>& Fn, const std::string& Message) {
     EXPECT_EQ(Ex.Message(), Message);
   }
 }
+
+class TLibTestAppointment : public VEXA::PersistentObjects::TVEXAPersistent {
+public:
+  int32_t ApptID = 0;
+  std::string Reason;
+  static void Publish(VEXA::PersistentObjects::TPublisher<TLibTestAppointment>& P) {
+    P.Add("ApptID", &TLibTestAppointment::ApptID);
+    P.Add("Reason", &TLibTestAppointment::Reason);
+  }
+  VEXA_PERSISTENT_CLASS(TLibTestAppointment, TVEXAPersistent)
+};
 
 // 2001-01-01 00:00 UTC.
 constexpr int64_t kOldAge = 978307200;
@@ -275,4 +287,16 @@ TEST(VEXALibEnvironment, VarToInt) {
   EXPECT_EQ(VEXALib::VarToInt(Variants::Unassigned()), 0);
   EXPECT_EQ(VEXALib::VarToInt(Variants::Variant(7)), 7);
   EXPECT_EQ(VEXALib::VarToInt(Variants::Variant("12")), 12);
+}
+
+TEST(VEXALibComponents, StoredPropertiesRoundTripThroughText) {
+  TLibTestAppointment Appt;
+  Appt.ApptID = 42;
+  Appt.Reason = "Follow-up\r\nbring films";
+  const std::string Text = VEXALib::ComponentToString(Appt);
+  EXPECT_EQ(Text.substr(0, 4), "42\r\n");  // one value per line, in stored order
+  TLibTestAppointment Copy;
+  VEXALib::ComponentFromString(Text, Copy);
+  EXPECT_EQ(Copy.ApptID, 42);
+  EXPECT_EQ(Copy.Reason, Appt.Reason);
 }
