@@ -54,6 +54,16 @@ TEST(RTLFormatDateTime, TokensOfTheRuntime) {
       {"'h:mm' h", "h:mm 14"},
       {"mmmm yyyy", "March 2021"},
       {"[x]", "[x]"},
+      {"yyyymmddhhnn", "202103071405"},
+      {"mmddyyyy", "03072021"},
+      {"yymmdd", "210307"},
+      {"hhnnss", "140509"},
+      {"hhmm", "1405"},
+      {"hh:mm:ss AM/PM", "02:05:09 PM"},
+      {"mmm yyyy", "Mar 2021"},
+      {"yyyy-mm", "2021-03"},
+      {"yyyy-mm-dd", "2021-03-07"},
+      {"hh:nn", "14:05"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Pattern);
