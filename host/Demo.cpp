@@ -10,6 +10,7 @@ namespace Demo {
 const std::vector<TDemoStep>& DemoSteps() {
   static const std::vector<TDemoStep> Steps = {
       {"Application server", DemoServer},
+      {"Query layer", DemoQuery},
       {"Statement line", DemoStatementLine},
   };
   return Steps;
