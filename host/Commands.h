@@ -18,6 +18,7 @@ struct TGlobalOptions {
 TGlobalOptions& GlobalOptions();
 
 void RegisterDemoCommand(CLI::App& App);
+void RegisterPlugInsCommand(CLI::App& App);
 void RegisterDbCommand(CLI::App& App);
 void RegisterServerCommand(CLI::App& App);
 

@@ -10,8 +10,8 @@ namespace Demo {
 const std::vector<TDemoStep>& DemoSteps() {
   static const std::vector<TDemoStep> Steps = {
       {"Application server", DemoServer},
-      {"Query layer", DemoQuery},
       {"Statement line", DemoStatementLine},
+      {"Configuration sections and release notes", DemoConfig},
   };
   return Steps;
 }

@@ -24,6 +24,6 @@ const std::vector<TDemoStep>& DemoSteps();
 // Step functions, one per feature area (each in its own Demo*.cpp).
 void DemoStatementLine(TDemoContext& Ctx);
 void DemoServer(TDemoContext& Ctx);
-void DemoQuery(TDemoContext& Ctx);
+void DemoConfig(TDemoContext& Ctx);
 
 }  // namespace Demo

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   App.require_subcommand(1);
 
   Commands::RegisterDemoCommand(App);
+  Commands::RegisterPlugInsCommand(App);
   Commands::RegisterDbCommand(App);
   Commands::RegisterServerCommand(App);
 
