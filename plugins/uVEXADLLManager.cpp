@@ -24,8 +24,8 @@ bool IsRunningExecutable(const std::string& Name) {
   return std::filesystem::equivalent(Name, Platform::ModuleFileName(), EC) && !EC;
 }
 
-bool LoadModule(TVEXAModuleHandle& Handle, const std::string& Name, bool FailIfNotExist, bool Package) {
-  std::string Why;
+bool LoadModule(TVEXAModuleHandle& Handle, const std::string& Name, bool FailIfNotExist, bool Package,
+                std::string& Why) {
   // The host answers as a module too, but an executable cannot be loaded a second time: the empty
   // name asks the loader for the program that is already running.
   std::string LoadName = IsRunningExecutable(Name) ? std::string() : Name;
@@ -137,7 +137,7 @@ TVEXADLLManager::~TVEXADLLManager() {
 bool TVEXADLLManager::Add(const std::string& DLLName, bool FailIfNotExist, TVEXADLLType ADLLType) {
   if (GetIndexByName(DLLName) >= 0) return true;
   TVEXAModuleHandle Handle = 0;
-  bool Loaded = LoadModule(Handle, DLLName, FailIfNotExist, ADLLType == dtPackage);
+  bool Loaded = LoadModule(Handle, DLLName, FailIfNotExist, ADLLType == dtPackage, FLastLoadError);
   if (Loaded && Handle != 0) {
     auto* Item = new TVEXADLLItem();
     Item->DLLHandle = Handle;

@@ -104,6 +104,8 @@ public:
   int GetIndexByHandle(TVEXAModuleHandle DLLHandle) const;
   int GetIndexByName(const std::string& DLLName) const;
   int Count() const { return FDLLList.Count(); }
+  // Why the last module that could not be loaded failed (the loader's message); "" after a success.
+  const std::string& LastLoadError() const { return FLastLoadError; }
   TVEXADLLItem* Items(int Index) const { return FDLLList.Items(Index); }
 
   // Resolves an exported entry point of a loaded module; nullptr when absent.
@@ -117,6 +119,7 @@ private:
 
   Classes::TObjectList<TVEXADLLItem> FDLLList{true};
   std::vector<TFreeDLL*> FPending;  // not owned: each frees itself after its tick
+  std::string FLastLoadError;
 };
 
 }  // namespace uVEXADLLManager
