@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
+#include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 
 #include "VEXAShared/RTL/DateUtils.h"
+#include "VEXAShared/RTL/Platform.h"
 #include "VEXAShared/RTL/SysUtils.h"
 
 namespace {
@@ -419,27 +419,22 @@ TEST(VEXADateTimeLib, ValuesRoundTripThroughText) {
 
 // ---- Local time zone ----------------------------------------------------------------------------
 
-// Sets TZ for one test and restores the previous zone afterwards.
+// Sets TZ for one test and restores the previous zone afterwards. The platform layer re-reads TZ
+// on every query.
 class TimeZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* Old = std::getenv("TZ");
-    if (Old != nullptr) FOldTZ = Old;
+    if (Platform::HasEnv("TZ")) FOldTZ = Platform::GetEnv("TZ");
   }
   void TearDown() override {
     if (FOldTZ)
-      setenv("TZ", FOldTZ->c_str(), 1);
+      Platform::SetEnv("TZ", *FOldTZ);
     else
-      unsetenv("TZ");
-    tzset();
+      Platform::UnsetEnv("TZ");
   }
-  static void SetZone(const char* Zone) {
-    setenv("TZ", Zone, 1);
-    tzset();
-  }
+  static void SetZone(const char* Zone) { Platform::SetEnv("TZ", Zone); }
   static bool ZoneFileExists(const std::string& Name) {
-    struct stat St;
-    return stat(("/usr/share/zoneinfo/" + Name).c_str(), &St) == 0;
+    return std::filesystem::exists("/usr/share/zoneinfo/" + Name);
   }
 
  private:
