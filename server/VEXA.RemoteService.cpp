@@ -12,7 +12,6 @@
 
 namespace VEXA::RemoteService {
 
-using json = nlohmann::ordered_json;
 using VEXA::ServiceValue::TValueKind;
 
 // ---- faults ----------------------------------------------------------------------------------
@@ -78,114 +77,258 @@ bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
 }
 
 // ---- values <-> JSON -------------------------------------------------------------------------
+//
+// Written directly as text and read through the SAX interface of the JSON parser: no document tree
+// is built either way, which keeps a call cheap enough for the in-process channel.
 
-static json ValueToJson(const TValue& V) {
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+[[noreturn]] void BadMessage(const std::string& What) { throw EServiceMessageError("Malformed service message: " + What); }
+
+// Appends S as a JSON string; bytes that are not UTF-8 become U+FFFD.
+void WriteString(std::string& Out, std::string_view S) {
+  static const char* Hex = "0123456789abcdef";
+  Out += '"';
+  const auto* P = reinterpret_cast<const unsigned char*>(S.data());
+  const std::size_t N = S.size();
+  for (std::size_t I = 0; I < N;) {
+    unsigned char C = P[I];
+    if (C < 0x80) {
+      switch (C) {
+        case '"': Out += "\\\""; break;
+        case '\\': Out += "\\\\"; break;
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\t': Out += "\\t"; break;
+        case '\b': Out += "\\b"; break;
+        case '\f': Out += "\\f"; break;
+        default:
+          if (C < 0x20) {
+            Out += "\\u00";
+            Out += Hex[C >> 4];
+            Out += Hex[C & 15];
+          } else {
+            Out += static_cast<char>(C);
+          }
+      }
+      ++I;
+      continue;
+    }
+    std::size_t Len = 0;
+    unsigned char Lo = 0x80, Hi = 0xBF;
+    if (C >= 0xC2 && C <= 0xDF) Len = 2;
+    else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+    else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+    bool Ok = Len != 0 && I + Len <= N;
+    for (std::size_t K = 1; Ok && K < Len; ++K) {
+      unsigned char X = P[I + K];
+      Ok = K == 1 ? (X >= Lo && X <= Hi) : (X >= 0x80 && X <= 0xBF);
+    }
+    if (Ok) {
+      Out.append(reinterpret_cast<const char*>(P + I), Len);
+      I += Len;
+    } else {
+      Out += "\xEF\xBF\xBD";
+      ++I;
+    }
+  }
+  Out += '"';
+}
+
+void WriteValue(std::string& Out, const TValue& V, int Depth) {
+  if (Depth > kMaxDepth) throw EServiceMessageError("Service message: values nested too deeply");
   switch (V.Kind()) {
-    case TValueKind::vkNull:
-      return nullptr;
-    case TValueKind::vkBoolean:
-      return V.AsBoolean();
-    case TValueKind::vkInteger:
-      return V.AsInteger();
+    case TValueKind::vkNull: Out += "null"; return;
+    case TValueKind::vkBoolean: Out += V.AsBoolean() ? "true" : "false"; return;
+    case TValueKind::vkInteger: fmt::format_to(std::back_inserter(Out), "{}", V.AsInteger()); return;
     case TValueKind::vkFloat: {
       double F = V.AsFloat();
-      if (!std::isfinite(F)) return json::object({{"$f", std::isnan(F) ? "nan" : (F > 0 ? "inf" : "-inf")}});
-      return F;
+      if (!std::isfinite(F)) {
+        Out += std::isnan(F) ? R"({"$f":"nan"})" : (F > 0 ? R"({"$f":"inf"})" : R"({"$f":"-inf"})");
+        return;
+      }
+      std::size_t From = Out.size();
+      fmt::format_to(std::back_inserter(Out), "{}", F);
+      // Shortest form may look like an integer: keep it a float on the other side.
+      if (Out.find_first_of(".eE", From) == std::string::npos) Out += ".0";
+      return;
     }
-    case TValueKind::vkCurrency:
-      return json::object({{"$cur", V.AsCurrencyScaled()}});
-    case TValueKind::vkDateTime:
-      return json::object({{"$dt", V.AsDateTime()}});
-    case TValueKind::vkString:
-      return V.RawText();
+    case TValueKind::vkCurrency: fmt::format_to(std::back_inserter(Out), R"({{"$cur":{}}})", V.AsCurrencyScaled()); return;
+    case TValueKind::vkDateTime: {
+      std::size_t From = Out.size();
+      fmt::format_to(std::back_inserter(Out), R"({{"$dt":{}}})", V.AsDateTime());
+      if (!std::isfinite(V.AsDateTime())) {
+        Out.resize(From);
+        Out += R"({"$dt":0.0})";
+      }
+      return;
+    }
+    case TValueKind::vkString: WriteString(Out, V.RawText()); return;
     case TValueKind::vkBytes:
-      return json::object({{"$b64", Base64Encode(V.RawText())}});
+      Out += R"({"$b64":")";
+      Out += Base64Encode(V.RawText());
+      Out += "\"}";
+      return;
     case TValueKind::vkArray: {
-      json A = json::array();
-      for (const auto& I : V.Items()) A.push_back(ValueToJson(I));
-      return A;
+      Out += '[';
+      bool First = true;
+      for (const auto& I : V.Items()) {
+        if (!First) Out += ',';
+        First = false;
+        WriteValue(Out, I, Depth + 1);
+      }
+      Out += ']';
+      return;
     }
     case TValueKind::vkRecord: {
-      json O = json::object();
-      for (const auto& F : V.Fields()) O[F.Name] = ValueToJson(F.Value);
-      return O;
-    }
-  }
-  return nullptr;
-}
-
-[[noreturn]] static void BadMessage(const std::string& What) {
-  throw EServiceMessageError("Malformed service message: " + What);
-}
-
-static TValue JsonToValue(const json& J, int Depth) {
-  if (Depth > 64) BadMessage("values nested too deeply");
-  switch (J.type()) {
-    case json::value_t::null:
-      return TValue();
-    case json::value_t::boolean:
-      return TValue(J.get<bool>());
-    case json::value_t::number_integer:
-      return TValue(static_cast<long>(J.get<std::int64_t>()));
-    case json::value_t::number_unsigned: {
-      auto U = J.get<std::uint64_t>();
-      if (U > static_cast<std::uint64_t>(INT64_MAX)) return TValue(static_cast<double>(U));
-      return TValue(static_cast<long>(U));
-    }
-    case json::value_t::number_float:
-      return TValue(J.get<double>());
-    case json::value_t::string:
-      return TValue(J.get_ref<const std::string&>());
-    case json::value_t::array: {
-      std::vector<TValue> Items;
-      Items.reserve(J.size());
-      for (const auto& I : J) Items.push_back(JsonToValue(I, Depth + 1));
-      return TValue::Array(std::move(Items));
-    }
-    case json::value_t::object: {
-      if (J.size() == 1 && !J.begin().key().empty() && J.begin().key()[0] == '$') {
-        const std::string& Tag = J.begin().key();
-        const json& P = J.begin().value();
-        if (Tag == "$dt" && P.is_number()) return TValue::DateTime(P.get<double>());
-        if (Tag == "$cur" && P.is_number_integer()) return TValue::Currency(P.get<std::int64_t>());
-        if (Tag == "$b64" && P.is_string()) {
-          std::string Bytes;
-          if (!TryBase64Decode(P.get_ref<const std::string&>(), Bytes)) BadMessage("invalid base64 value");
-          return TValue::Bytes(std::move(Bytes));
-        }
-        if (Tag == "$f" && P.is_string()) {
-          const auto& S = P.get_ref<const std::string&>();
-          if (S == "nan") return TValue(std::nan(""));
-          if (S == "inf") return TValue(HUGE_VAL);
-          if (S == "-inf") return TValue(-HUGE_VAL);
-        }
-        BadMessage("unknown tagged value " + Tag);
+      Out += '{';
+      bool First = true;
+      for (const auto& F : V.Fields()) {
+        if (!First) Out += ',';
+        First = false;
+        WriteString(Out, F.Name);
+        Out += ':';
+        WriteValue(Out, F.Value, Depth + 1);
       }
-      std::vector<TNamedValue> Fields;
-      Fields.reserve(J.size());
-      for (auto It = J.begin(); It != J.end(); ++It)
-        Fields.push_back({It.key(), JsonToValue(It.value(), Depth + 1)});
-      return TValue::Record(std::move(Fields));
+      Out += '}';
+      return;
     }
-    default:
-      break;
   }
-  BadMessage("unsupported value");
 }
 
-static json ParseJson(std::string_view Text) {
-  // Depth is checked by our own walk; the parser itself must not throw past us.
-  json J = json::parse(Text.begin(), Text.end(), nullptr, /*allow_exceptions=*/false);
-  if (J.is_discarded()) BadMessage("not a JSON text");
-  if (!J.is_object()) BadMessage("not a JSON object");
-  return J;
+void WriteFields(std::string& Out, const std::vector<TNamedValue>& Fields) {
+  Out += '{';
+  bool First = true;
+  for (const auto& F : Fields) {
+    if (!First) Out += ',';
+    First = false;
+    WriteString(Out, F.Name);
+    Out += ':';
+    WriteValue(Out, F.Value, 1);
+  }
+  Out += '}';
 }
 
-static const std::string& RequiredString(const json& J, const char* Key) {
-  auto It = J.find(Key);
-  if (It == J.end() || !It->is_string()) BadMessage(fmt::format("\"{}\" missing or not a string", Key));
-  return It->get_ref<const std::string&>();
+// Builds a TValue from parser events; a JSON object becomes a record with its fields in order,
+// a one-key object whose key starts with "$" the tagged kind it names.
+class TValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+  TValue Root;
+  std::string Error;
+
+  bool null() override { return Put(TValue()); }
+  bool boolean(bool V) override { return Put(TValue(V)); }
+  bool number_integer(number_integer_t V) override { return Put(TValue(static_cast<long>(V))); }
+  bool number_unsigned(number_unsigned_t V) override {
+    if (V > static_cast<std::uint64_t>(INT64_MAX)) return Put(TValue(static_cast<double>(V)));
+    return Put(TValue(static_cast<long>(V)));
+  }
+  bool number_float(number_float_t V, const string_t&) override { return Put(TValue(V)); }
+  bool string(string_t& V) override { return Put(TValue(std::move(V))); }
+  bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
+  bool start_object(std::size_t) override { return Push(true); }
+  bool key(string_t& K) override {
+    FStack.back().Key = std::move(K);
+    return true;
+  }
+  bool end_object() override {
+    TFrame F = std::move(FStack.back());
+    FStack.pop_back();
+    if (F.Fields.size() == 1 && !F.Fields[0].Name.empty() && F.Fields[0].Name[0] == '$') {
+      TValue Tagged;
+      if (!Untag(F.Fields[0], Tagged)) return false;
+      return Put(std::move(Tagged));
+    }
+    return Put(TValue::Record(std::move(F.Fields)));
+  }
+  bool start_array(std::size_t) override { return Push(false); }
+  bool end_array() override {
+    TFrame F = std::move(FStack.back());
+    FStack.pop_back();
+    return Put(TValue::Array(std::move(F.Items)));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return Fail("not a JSON text");
+  }
+
+private:
+  struct TFrame {
+    bool IsObject = false;
+    std::vector<TValue> Items;
+    std::vector<TNamedValue> Fields;
+    std::string Key;
+  };
+
+  bool Fail(const char* Why) {
+    if (Error.empty()) Error = Why;
+    return false;
+  }
+  bool Push(bool IsObject) {
+    if (FStack.size() >= kMaxDepth) return Fail("values nested too deeply");
+    FStack.emplace_back();
+    FStack.back().IsObject = IsObject;
+    return true;
+  }
+  bool Put(TValue V) {
+    if (FStack.empty()) {
+      Root = std::move(V);
+      return true;
+    }
+    TFrame& F = FStack.back();
+    if (F.IsObject)
+      F.Fields.push_back({std::move(F.Key), std::move(V)});
+    else
+      F.Items.push_back(std::move(V));
+    return true;
+  }
+  bool Untag(const TNamedValue& F, TValue& Out) {
+    const std::string& Tag = F.Name;
+    const TValue& P = F.Value;
+    bool Number = P.Kind() == TValueKind::vkInteger || P.Kind() == TValueKind::vkFloat;
+    if (Tag == "$dt" && Number) {
+      Out = TValue::DateTime(P.AsFloat());
+      return true;
+    }
+    if (Tag == "$cur" && P.Kind() == TValueKind::vkInteger) {
+      Out = TValue::Currency(P.AsInteger());
+      return true;
+    }
+    if (Tag == "$b64" && P.Kind() == TValueKind::vkString) {
+      std::string Bytes;
+      if (!TryBase64Decode(P.RawText(), Bytes)) return Fail("invalid base64 value");
+      Out = TValue::Bytes(std::move(Bytes));
+      return true;
+    }
+    if (Tag == "$f" && P.Kind() == TValueKind::vkString) {
+      if (P.RawText() == "nan") return Out = TValue(std::nan("")), true;
+      if (P.RawText() == "inf") return Out = TValue(HUGE_VAL), true;
+      if (P.RawText() == "-inf") return Out = TValue(-HUGE_VAL), true;
+    }
+    Error = "unknown tagged value " + Tag;
+    return false;
+  }
+
+  std::vector<TFrame> FStack;
+};
+
+// The message as a record; EServiceMessageError for anything else.
+TValue ParseMessage(std::string_view Text) {
+  TValueBuilder B;
+  bool Ok = nlohmann::json::sax_parse(Text.begin(), Text.end(), &B, nlohmann::json::input_format_t::json, true);
+  if (!Ok) BadMessage(B.Error.empty() ? "not a JSON text" : B.Error);
+  if (B.Root.Kind() != TValueKind::vkRecord) BadMessage("not a JSON object");
+  return std::move(B.Root);
 }
+
+const std::string& RequiredString(const TValue& Message, const char* Key) {
+  const TValue* V = Message.Field(Key);
+  if (!V || V->Kind() != TValueKind::vkString) BadMessage(fmt::format("\"{}\" missing or not a string", Key));
+  return V->RawText();
+}
+
+}  // namespace
 
 const TValue* TServiceCall::FindParam(std::string_view Name) const {
   for (const auto& P : Params)
@@ -194,66 +337,69 @@ const TValue* TServiceCall::FindParam(std::string_view Name) const {
 }
 
 std::string EncodeRequest(const TServiceCall& Call) {
-  json J = json::object();
-  J["library"] = Call.Library;
-  J["interface"] = Call.Interface;
-  J["method"] = Call.Method;
-  if (!Call.SessionID.empty()) J["session"] = Call.SessionID;
-  json P = json::object();
-  for (const auto& Param : Call.Params) P[Param.Name] = ValueToJson(Param.Value);
-  J["params"] = std::move(P);
-  return J.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string Out;
+  Out.reserve(128);
+  Out += "{\"library\":";
+  WriteString(Out, Call.Library);
+  Out += ",\"interface\":";
+  WriteString(Out, Call.Interface);
+  Out += ",\"method\":";
+  WriteString(Out, Call.Method);
+  if (!Call.SessionID.empty()) {
+    Out += ",\"session\":";
+    WriteString(Out, Call.SessionID);
+  }
+  Out += ",\"params\":";
+  WriteFields(Out, Call.Params);
+  Out += '}';
+  return Out;
 }
 
 TServiceCall DecodeRequest(std::string_view Text) {
-  json J = ParseJson(Text);
+  TValue M = ParseMessage(Text);
   TServiceCall Call;
-  Call.Library = RequiredString(J, "library");
-  Call.Interface = RequiredString(J, "interface");
-  Call.Method = RequiredString(J, "method");
-  auto S = J.find("session");
-  if (S != J.end()) {
-    if (!S->is_string()) BadMessage("\"session\" is not a string");
-    Call.SessionID = S->get<std::string>();
+  Call.Library = RequiredString(M, "library");
+  Call.Interface = RequiredString(M, "interface");
+  Call.Method = RequiredString(M, "method");
+  if (const TValue* S = M.Field("session")) {
+    if (S->Kind() != TValueKind::vkString) BadMessage("\"session\" is not a string");
+    Call.SessionID = S->RawText();
   }
-  auto P = J.find("params");
-  if (P != J.end()) {
-    if (!P->is_object()) BadMessage("\"params\" is not an object");
-    for (auto It = P->begin(); It != P->end(); ++It)
-      Call.Params.push_back({It.key(), JsonToValue(It.value(), 0)});
+  if (const TValue* P = M.Field("params")) {
+    if (P->Kind() != TValueKind::vkRecord) BadMessage("\"params\" is not an object");
+    Call.Params = P->Fields();
   }
   return Call;
 }
 
 std::string EncodeResponse(const TServiceResponse& Response) {
-  json R = json::object();
-  for (const auto& V : Response.Values) R[V.Name] = ValueToJson(V.Value);
-  json J = json::object();
-  J["result"] = std::move(R);
-  return J.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string Out;
+  Out.reserve(64);
+  Out += "{\"result\":";
+  WriteFields(Out, Response.Values);
+  Out += '}';
+  return Out;
 }
 
 std::string EncodeFault(std::string_view FaultClass, std::string_view Message) {
-  json F = json::object();
-  F["class"] = std::string(FaultClass);
-  F["message"] = std::string(Message);
-  json J = json::object();
-  J["fault"] = std::move(F);
-  return J.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string Out = "{\"fault\":{\"class\":";
+  WriteString(Out, FaultClass);
+  Out += ",\"message\":";
+  WriteString(Out, Message);
+  Out += "}}";
+  return Out;
 }
 
 TServiceResponse DecodeResponse(std::string_view Text) {
-  json J = ParseJson(Text);
-  auto F = J.find("fault");
-  if (F != J.end()) {
-    if (!F->is_object()) BadMessage("\"fault\" is not an object");
+  TValue M = ParseMessage(Text);
+  if (const TValue* F = M.Field("fault")) {
+    if (F->Kind() != TValueKind::vkRecord) BadMessage("\"fault\" is not an object");
     RaiseFault(RequiredString(*F, "class"), RequiredString(*F, "message"));
   }
-  auto R = J.find("result");
-  if (R == J.end() || !R->is_object()) BadMessage("neither \"result\" nor \"fault\"");
+  const TValue* R = M.Field("result");
+  if (!R || R->Kind() != TValueKind::vkRecord) BadMessage("neither \"result\" nor \"fault\"");
   TServiceResponse Out;
-  for (auto It = R->begin(); It != R->end(); ++It)
-    Out.Values.push_back({It.key(), JsonToValue(It.value(), 0)});
+  Out.Values = R->Fields();
   return Out;
 }
 
@@ -280,6 +426,7 @@ THTTPChannel::THTTPChannel(const std::string& Url, const std::string& CACertFile
   FImpl = std::make_unique<TImpl>(Url);
   if (!FImpl->Client.is_valid()) throw EServiceTransportError("Invalid server address: " + Url);
   FImpl->Client.set_keep_alive(true);
+  FImpl->Client.set_tcp_nodelay(true);  // small requests and answers: no Nagle delay
   FImpl->Client.set_connection_timeout(10, 0);
   FImpl->Client.set_read_timeout(300, 0);
   FImpl->Client.set_write_timeout(300, 0);

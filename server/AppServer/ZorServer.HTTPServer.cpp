@@ -20,6 +20,7 @@ THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile
     FServer = std::make_unique<httplib::Server>();
   }
   FServer->set_keep_alive_max_count(100000);
+  FServer->set_tcp_nodelay(true);
   FServer->set_keep_alive_timeout(30);
   FServer->set_payload_max_length(512u * 1024u * 1024u);
   FServer->Post(VEXA::RemoteService::kServicePath, [this](const httplib::Request& Req, httplib::Response& Res) {
