@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VEXA::FlatFile {
 
 using SysUtils::Exception;
@@ -35,6 +39,21 @@ int CalcPercent(uint32_t Current, uint32_t Total) {
 }
 
 int ParseInt(std::string_view S) { return SysUtils::StrToInt(S); }
+
+// Component Index (0-based) of a value split at D; empty when there are fewer components.
+std::string_view NthComponent(std::string_view P, char D, int Index) {
+  const char* Data = P.data();
+  const size_t N = P.size();
+  size_t Start = 0;
+  for (int K = 0; K < Index; ++K) {
+    while (Start < N && Data[Start] != D) ++Start;
+    if (Start >= N) return {};
+    ++Start;
+  }
+  size_t End = Start;
+  while (End < N && Data[End] != D) ++End;
+  return P.substr(Start, End - Start);
+}
 
 }  // namespace
 
@@ -177,24 +196,15 @@ std::string_view TClaimField::GetRawValueView() const {
   if (SubFieldOwner != nullptr) {
     // The parent's value followed by one space, split at the parent's sub-field delimiter: the
     // space only ends the last component, so it never shows in a value.
-    std::string_view P = SubFieldOwner->GetRawValueView();
-    const char D = SubFieldOwner->SubClaimFieldDelimiter;
-    size_t Start = 0;
-    for (int I = 0; I < FIndex; ++I) {
-      size_t Pos = P.find(D, Start);
-      if (Pos == std::string_view::npos) return {};
-      Start = Pos + 1;
-    }
-    size_t End = P.find(D, Start);
-    return P.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
+    return NthComponent(SubFieldOwner->GetRawValueView(), SubFieldOwner->SubClaimFieldDelimiter, FIndex);
   }
   if (Owner == nullptr) return {};
   if (Owner->FClaimRecordType == crtFixed) {
-    const std::string& T = Owner->FClaimRecordData;
+    const std::string_view T = Owner->FClaimRecordData.View();
     if (static_cast<int>(T.size()) >= FEndPos && FStartPos >= 1) {
       int Len = GetClaimFieldLength();
       if (Len <= 0) return {};
-      return std::string_view(T).substr(static_cast<size_t>(FStartPos - 1), static_cast<size_t>(Len));
+      return T.substr(static_cast<size_t>(FStartPos - 1), static_cast<size_t>(Len));
     }
     return {};
   }
@@ -286,7 +296,7 @@ void TClaimField::SetRawValue(std::string_view Value) {
   TClaimRecord& Rec = *Owner;
 
   if (Rec.FClaimRecordType == crtFixed) {
-    std::string T = Rec.FClaimRecordData;
+    std::string T(Rec.FClaimRecordData.View());
     FillWithChar(T, ' ', FStartPos, FEndPos);
     const int Len = FEndPos - FStartPos + 1;
     if (Len > 0 && FStartPos >= 1) T.replace(static_cast<size_t>(FStartPos - 1), std::min(V.size(), static_cast<size_t>(Len)), V, 0, static_cast<size_t>(Len));
@@ -306,7 +316,7 @@ void TClaimField::SetRawValue(std::string_view Value) {
   const char D = F ? F->Delimiter() : 0;
   const char Term = F ? F->Terminator() : 0;
   const bool Sentinel = UsesSentinel(D, Term);
-  std::string T = Rec.FClaimRecordData;
+  std::string T(Rec.FClaimRecordData.View());
   if (Sentinel) {
     if (!T.empty() && T.back() == Term) T.pop_back();
     T += kSentinel;
@@ -368,7 +378,7 @@ void TClaimField::SetRawValue(std::string_view Value) {
   if (Sentinel) {
     if (!T.empty()) T.pop_back();
     Rec.SetClaimRecordData(T);
-    if (Term == D && Term != 0) Rec.SetClaimRecordData(Rec.FClaimRecordData + Term);
+    if (Term == D && Term != 0) Rec.SetClaimRecordData(std::string(Rec.FClaimRecordData.View()) + Term);
   } else {
     Rec.SetClaimRecordData(std::move(T));
   }
@@ -386,7 +396,7 @@ TClaimRecord::~TClaimRecord() {
 
 void TClaimRecord::SetClaimRecordData(std::string Value) {
   DoBeforeSetClaimRecordData(Value);
-  FClaimRecordData = std::move(Value);
+  FClaimRecordData.Assign(Value);
   FOffValid = false;
   DoAfterSetClaimRecordData();
 }
@@ -525,39 +535,87 @@ std::string TClaimRecord::InsertDelimiter(std::string_view SomeStr, int Count, c
   return S;
 }
 
-void TClaimRecord::EnsureOffsets(char D, char Term) const {
-  if (FOffValid && FOffDelim == D && FOffTerm == Term) return;
+void TClaimRecord::BuildOffsets(char D, char Term) const {
   // Elements are the pieces of the text read with the sentinel rule: the last character of the
   // (sentinel-extended) text is never part of an element.
-  const std::string& T = FClaimRecordData;
+  const std::string_view T = FClaimRecordData.View();
   size_t Eff = T.size();
   if (!T.empty() && !UsesSentinel(D, Term)) --Eff;
   const char* P = T.data();
-  uint32_t Count = 1;
-  for (const char* Q = P; (Q = static_cast<const char*>(std::memchr(Q, D, static_cast<size_t>(P + Eff - Q)))) != nullptr; ++Q)
-    ++Count;
-  if (FOffCount < Count || !FOffsets) FOffsets = std::make_unique<uint32_t[]>(Count);
-  uint32_t* O = FOffsets.get();
-  O[0] = 0;
-  uint32_t I = 1;
-  for (const char* Q = P; (Q = static_cast<const char*>(std::memchr(Q, D, static_cast<size_t>(P + Eff - Q)))) != nullptr; ++Q)
-    O[I++] = static_cast<uint32_t>(Q - P) + 1;
-  FOffCount = Count;
   FEffLen = static_cast<uint32_t>(Eff);
   FOffDelim = D;
   FOffTerm = Term;
   FOffValid = true;
+  if (Eff < 65536) {
+    uint32_t Count = 1;
+    FInlineOff[0] = 0;
+    size_t I = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: one compare gives a bit per delimiter.
+    const __m128i Needle = _mm_set1_epi8(D);
+    for (; I + 16 <= Eff; I += 16) {
+      unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I)), Needle)));
+      while (Mask != 0 && Count < kInlineOffsets) {
+        FInlineOff[Count++] = static_cast<uint16_t>(I + static_cast<size_t>(__builtin_ctz(Mask)) + 1);
+        Mask &= Mask - 1;
+      }
+      if (Mask != 0) break;  // more delimiters than the inline offsets hold
+      if (Count == kInlineOffsets) {
+        I += 16;
+        break;
+      }
+    }
+#endif
+    // Branch-free on the data: the offset is always written, the count moves on a delimiter.
+    for (; I < Eff && Count < kInlineOffsets; ++I) {
+      FInlineOff[Count] = static_cast<uint16_t>(I + 1);
+      Count += P[I] == D;
+    }
+    if (I == Eff || (Count == kInlineOffsets && std::memchr(P + I, D, Eff - I) == nullptr)) {
+      FOffInline = true;
+      FOffCount = Count;
+      return;
+    }
+  }
+  uint32_t Count = 1;
+  for (size_t I = 0; I < Eff; ++I)
+    if (P[I] == D) ++Count;
+  FOffsets = std::make_unique<uint32_t[]>(Count);
+  uint32_t* O = FOffsets.get();
+  O[0] = 0;
+  uint32_t K = 1;
+  for (size_t I = 0; I < Eff; ++I)
+    if (P[I] == D) O[K++] = static_cast<uint32_t>(I + 1);
+  FOffInline = false;
+  FOffCount = Count;
 }
 
-std::string_view TClaimRecord::ElementView(int N) const {
-  const char D = Owner ? Owner->Delimiter() : 0;
-  const char Term = Owner ? Owner->Terminator() : 0;
-  EnsureOffsets(D, Term);
-  if (N < 1 || static_cast<uint32_t>(N) > FOffCount) return {};
-  const uint32_t Begin = FOffsets[static_cast<size_t>(N - 1)];
-  const uint32_t End = static_cast<uint32_t>(N) < FOffCount ? FOffsets[static_cast<size_t>(N)] - 1 : FEffLen;
-  if (End <= Begin) return {};
-  return std::string_view(FClaimRecordData).substr(Begin, End - Begin);
+void TRecordText::Assign(std::string_view S) {
+  if (S.size() > FCap || FData == nullptr) {
+    char* Mem = new char[std::max<size_t>(S.size(), 1)];
+    if (FOwned) delete[] FData;
+    FData = Mem;
+    FCap = static_cast<uint32_t>(std::max<size_t>(S.size(), 1));
+    FOwned = true;
+  }
+  if (!S.empty()) std::memmove(FData, S.data(), S.size());
+  FLen = static_cast<uint32_t>(S.size());
+}
+
+void TClaimRecord::PlaceParsedData(std::string_view Line) {
+  char* Mem = static_cast<char*>(Owner->AllocateRecordMemory(std::max<size_t>(Line.size(), 1), 1));
+  std::memcpy(Mem, Line.data(), Line.size());
+  FClaimRecordData.Place(Mem, static_cast<uint32_t>(Line.size()));
+  FOffValid = false;
+}
+
+void TClaimRecord::Free(TClaimRecord* Rec) {
+  if (Rec == nullptr) return;
+  if (Rec->FInArena)
+    Rec->~TClaimRecord();
+  else
+    delete Rec;
 }
 
 const TClaimFieldDef* TClaimRecord::PendingFieldDef(int Index) const {
@@ -590,15 +648,7 @@ std::string_view TClaimRecord::SubFieldValueView(int Index, int SubIndex) {
   if (SubIndex < 0 || SubIndex >= D->SubFieldCount) return {};
   char SD = D->SubDelimiter;
   if (D->SubDelimiterSlot >= 0 && D->SubDelimiterSlot < 4) SD = FDefineCtx ? FDefineCtx->Chars[static_cast<size_t>(D->SubDelimiterSlot)] : 0;
-  std::string_view P = ElementView(Index + 1);
-  size_t Start = 0;
-  for (int I = 0; I < SubIndex; ++I) {
-    size_t Pos = P.find(SD, Start);
-    if (Pos == std::string_view::npos) return {};
-    Start = Pos + 1;
-  }
-  size_t End = P.find(SD, Start);
-  return P.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
+  return NthComponent(ElementView(Index + 1), SD, SubIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -609,22 +659,22 @@ void TFlatFileLines::SetText(std::string Text) {
   FLines.clear();
   const size_t N = FBuffer.size();
   const char* P = FBuffer.data();
+  // Next CR and LF found so far (N when there is none); each is searched again only once passed.
+  auto Next = [&](char C, size_t From) {
+    const void* Hit = From < N ? std::memchr(P + From, C, N - From) : nullptr;
+    return Hit ? static_cast<size_t>(static_cast<const char*>(Hit) - P) : N;
+  };
+  size_t Cr = Next('\r', 0), Lf = Next('\n', 0);
   size_t Start = 0;
-  size_t I = 0;
-  while (I < N) {
-    // Find the next CR or LF quickly.
-    const void* CR = std::memchr(P + I, '\r', N - I);
-    const void* LF = std::memchr(P + I, '\n', N - I);
-    size_t Cr = CR ? static_cast<size_t>(static_cast<const char*>(CR) - P) : N;
-    size_t Lf = LF ? static_cast<size_t>(static_cast<const char*>(LF) - P) : N;
-    size_t Brk = std::min(Cr, Lf);
+  while (Start < N) {
+    const size_t Brk = std::min(Cr, Lf);
     if (Brk == N) break;
     FLines.emplace_back(static_cast<uint32_t>(Start), static_cast<uint32_t>(Brk - Start));
-    I = Brk + 1;
+    size_t I = Brk + 1;
     if (P[Brk] == '\r' && I < N && P[I] == '\n') ++I;
     Start = I;
-    // Skip ahead: memchr for the other character may have scanned far; that is fine for typical
-    // line ends where both occur together.
+    if (Cr < Start) Cr = Next('\r', Start);
+    if (Lf < Start) Lf = Next('\n', Start);
   }
   if (Start < N) FLines.emplace_back(static_cast<uint32_t>(Start), static_cast<uint32_t>(N - Start));
 }
@@ -671,7 +721,8 @@ void TFlatFileLines::ReplaceChar(char Ch, char NewCh) {
 
 void TFlatFileLines::SplitAfter(char Ch) {
   std::vector<std::pair<uint32_t, uint32_t>> Out;
-  Out.reserve(FLines.size());
+  // Generous: pages of the reserve that are never written cost nothing.
+  Out.reserve(FLines.size() + FBuffer.size() / 8);
   for (auto [Off, Len] : FLines) {
     uint32_t Start = Off;
     const uint32_t End = Off + Len;
@@ -696,7 +747,23 @@ void TFlatFileLines::SplitAfter(char Ch) {
 TVEXAFlatFile::TVEXAFlatFile() = default;
 
 TVEXAFlatFile::~TVEXAFlatFile() {
-  for (TClaimRecord* R : FClaimRecords) delete R;
+  for (TClaimRecord* R : FClaimRecords) TClaimRecord::Free(R);
+}
+
+void* TVEXAFlatFile::AllocateRecordMemoryBlock(size_t Size, size_t Align) {
+  constexpr size_t kBlock = 1 << 20;
+  size_t Pad = FArenaCur ? (Align - reinterpret_cast<uintptr_t>(FArenaCur) % Align) % Align : 0;
+  if (FArenaCur == nullptr || Pad + Size > FArenaLeft) {
+    const size_t BlockSize = std::max(kBlock, Size + Align);
+    FArenaBlocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+    FArenaCur = FArenaBlocks.back().get();
+    FArenaLeft = BlockSize;
+    Pad = (Align - reinterpret_cast<uintptr_t>(FArenaCur) % Align) % Align;
+  }
+  void* P = FArenaCur + Pad;
+  FArenaCur += Pad + Size;
+  FArenaLeft -= Pad + Size;
+  return P;
 }
 
 void TVEXAFlatFile::Construct() {
@@ -738,15 +805,21 @@ void TVEXAFlatFile::DeleteRecord(TClaimRecord* Rec) {
   auto It = std::find(FClaimRecords.begin(), FClaimRecords.end(), Rec);
   if (It != FClaimRecords.end()) {
     FClaimRecords.erase(It);
-    delete Rec;
+    TClaimRecord::Free(Rec);
   }
   for (auto& C : FCounters)
     if (C.Enabled) --C.Count;
 }
 
 void TVEXAFlatFile::Clear() {
-  for (TClaimRecord* R : FClaimRecords) delete R;
+  for (TClaimRecord* R : FClaimRecords) TClaimRecord::Free(R);
   FClaimRecords.clear();
+  // Only parsed records live in the arena and all of them were just freed.
+  if (FArenaBlocks.size() > 1) FArenaBlocks.resize(1);
+  if (!FArenaBlocks.empty()) {
+    FArenaCur = FArenaBlocks.front().get();
+    FArenaLeft = 1 << 20;
+  }
 }
 
 TClaimRecord* TVEXAFlatFile::LookupRecord(std::string_view RecName) const {
@@ -771,7 +844,7 @@ int TVEXAFlatFile::GetRecordCount(int Index) const {
 std::string TVEXAFlatFile::AsString() {
   std::string Result;
   size_t Total = 0;
-  for (TClaimRecord* R : FClaimRecords) Total += R->ClaimRecordData().size() + 2;
+  for (TClaimRecord* R : FClaimRecords) Total += R->ClaimRecordDataView().size() + 2;
   Result.reserve(Total);
   bool Abort = false;
   const size_t Count = FClaimRecords.size();
@@ -781,7 +854,7 @@ std::string TVEXAFlatFile::AsString() {
       if (Abort) break;
     }
     if (AddCarriageReturn && !Result.empty()) Result += "\r\n";
-    Result += FClaimRecords[I]->ClaimRecordData();
+    Result += FClaimRecords[I]->ClaimRecordDataView();
   }
   return Result;
 }
@@ -860,12 +933,63 @@ std::string TVEXAFlatFile::PrettyFormat(const std::string& InputStr) const {
 // ---------------------------------------------------------------------------------------------
 // Record-identified layer
 
+namespace {
+
+// Identifier -> first class registered with it. Identifiers of up to seven characters (all real
+// ones) are packed into one integer and found by open addressing; longer ones use a map.
+class TRecordIDTable {
+public:
+  explicit TRecordIDTable(const TVEXAFlatFileRecordWithIDClassList& Classes) {
+    size_t Size = 16;
+    while (Size < Classes.size() * 4) Size *= 2;
+    FSlots.assign(Size, {0, nullptr});
+    FMask = Size - 1;
+    for (TVEXAFlatFileRecordWithIDClass C : Classes) {
+      uint64_t Key;
+      if (!Pack(C->ClassRecordID, Key)) {
+        FLong.emplace(C->ClassRecordID, C);
+        continue;
+      }
+      size_t I = Hash(Key);
+      while (FSlots[I].second != nullptr && FSlots[I].first != Key) I = (I + 1) & FMask;
+      if (FSlots[I].second == nullptr) FSlots[I] = {Key, C};
+    }
+  }
+  TVEXAFlatFileRecordWithIDClass Find(std::string_view ID) const {
+    uint64_t Key;
+    if (!Pack(ID, Key)) {
+      auto It = FLong.find(ID);
+      return It == FLong.end() ? nullptr : It->second;
+    }
+    for (size_t I = Hash(Key);; I = (I + 1) & FMask) {
+      if (FSlots[I].second == nullptr) return nullptr;
+      if (FSlots[I].first == Key) return FSlots[I].second;
+    }
+  }
+
+private:
+  static bool Pack(std::string_view S, uint64_t& Key) {
+    if (S.size() > 7) return false;
+    Key = S.size();
+    for (size_t I = 0; I < S.size(); ++I) Key |= static_cast<uint64_t>(static_cast<unsigned char>(S[I])) << (8 * (I + 1));
+    return true;
+  }
+  size_t Hash(uint64_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
+
+  std::vector<std::pair<uint64_t, TVEXAFlatFileRecordWithIDClass>> FSlots;
+  size_t FMask = 0;
+  std::unordered_map<std::string_view, TVEXAFlatFileRecordWithIDClass> FLong;
+};
+
+}  // namespace
+
 TVEXAFlatFileWithRecordIDs* TVEXAFlatFileRecordWithID::TypedOwner() const {
   return static_cast<TVEXAFlatFileWithRecordIDs*>(Owner);
 }
 
 void TVEXAFlatFileRecordWithID::ConstructWithID(bool FromData) {
-  if (Owner != nullptr && dynamic_cast<TVEXAFlatFileWithRecordIDs*>(Owner) == nullptr)
+  static const char kKind = 0;
+  if (Owner != nullptr && !Owner->CheckOwnerKind<TVEXAFlatFileWithRecordIDs>(&kKind))
     throw SysUtils::EInvalidCast("Invalid class typecast");
   TClaimRecord::Construct();
   TVEXAFlatFileRecordWithIDClass Cls = RecordClass();
@@ -901,13 +1025,11 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
   Clear();
   BeforeParse(Lines, Callback);
 
-  // Distinct identifier lengths, longest first, and a map from identifier to the first class
+  // Distinct identifier lengths, longest first, and a table from identifier to the first class
   // registered with it.
   std::vector<size_t> Lengths;
-  std::unordered_map<std::string_view, TVEXAFlatFileRecordWithIDClass> ByID;
-  ByID.reserve(FRecordClassList.size() * 2);
+  TRecordIDTable ByID(FRecordClassList);
   for (TVEXAFlatFileRecordWithIDClass C : FRecordClassList) {
-    ByID.emplace(C->ClassRecordID, C);
     if (std::find(Lengths.begin(), Lengths.end(), C->ClassRecordID.size()) == Lengths.end())
       Lengths.push_back(C->ClassRecordID.size());
   }
@@ -924,11 +1046,8 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
       if (L > Line.size()) continue;
       // In delimited files the identifier is a whole element: "STC*..." is not an "ST" record.
       if (D != 0 && L < Line.size() && Line[L] != D && (Term == 0 || Line[L] != Term)) continue;
-      auto It = ByID.find(Line.substr(0, L));
-      if (It != ByID.end()) {
-        Found = It->second;
-        break;
-      }
+      Found = ByID.Find(Line.substr(0, L));
+      if (Found != nullptr) break;
     }
     if (Found == nullptr) {
       std::string_view ID;
@@ -942,10 +1061,18 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
       if (!ID.empty() && Callback) Callback->LogWarning("Unhandled record type: " + std::string(ID));
       continue;
     }
-    std::unique_ptr<TVEXAFlatFileRecordWithID> Rec(Found->CreateForData(this));
+    TVEXAFlatFileRecordWithID* Rec = Found->CreateForDataAt(this, AllocateRecordMemory(Found->Size, Found->Align));
     Rec->OrigLineNumber = static_cast<int32_t>(I + 1);
-    Rec->SetClaimRecordData(std::string(Line));
-    AddRecord(Rec.release());
+    try {
+      if (Found->PlainData)
+        Rec->PlaceParsedData(Line);
+      else
+        Rec->SetClaimRecordData(std::string(Line));
+    } catch (...) {
+      TClaimRecord::Free(Rec);
+      throw;
+    }
+    AddRecord(Rec);
   }
 }
 
@@ -975,7 +1102,7 @@ void TVEXAFlatFileWithRecordIDsParseHelper::NextRec() {
   auto* WithID = dynamic_cast<TVEXAFlatFileRecordWithID*>(R);
   if (WithID == nullptr) RaiseInvalidCast();
   FCurrRec = WithID;
-  SPDLOG_TRACE("NextRec {}", WithID->ClaimRecordData());
+  SPDLOG_TRACE("NextRec {}", WithID->ClaimRecordDataView());
 }
 
 bool TVEXAFlatFileWithRecordIDsParseHelper::IsCurrRecordType(TVEXAFlatFileRecordWithIDClass RecClass) const {

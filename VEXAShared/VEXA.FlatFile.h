@@ -20,7 +20,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +78,33 @@ public:
 private:
   std::string_view FView;
   std::unique_ptr<char[]> FOwned;
+};
+
+// The text of a record: owned on the heap, or placed in its file's record arena by a parse (it
+// is rewritten in place while it fits there).
+class TRecordText {
+public:
+  TRecordText() = default;
+  TRecordText(const TRecordText&) = delete;
+  TRecordText& operator=(const TRecordText&) = delete;
+  ~TRecordText() {
+    if (FOwned) delete[] FData;
+  }
+  std::string_view View() const { return std::string_view(FData ? FData : "", FLen); }
+  void Assign(std::string_view S);
+  // Mem (Len bytes) belongs to the record arena and already holds the text.
+  void Place(char* Mem, uint32_t Len) {
+    if (FOwned) delete[] FData;
+    FData = Mem;
+    FLen = FCap = Len;
+    FOwned = false;
+  }
+
+private:
+  char* FData = nullptr;
+  uint32_t FLen = 0;
+  uint32_t FCap = 0;
+  bool FOwned = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +325,8 @@ public:
   void SetClaimRecordName(std::string_view Name) { FClaimRecordName.Assign(Name); }
   virtual std::string ClaimRecordDisplayName() const { return std::string(ClaimRecordName()); }
 
-  const std::string& ClaimRecordData() const { return FClaimRecordData; }
+  std::string ClaimRecordData() const { return std::string(FClaimRecordData.View()); }
+  std::string_view ClaimRecordDataView() const { return FClaimRecordData.View(); }
   void SetClaimRecordData(std::string Value);
   int ClaimRecordLength() const { return FClaimRecordLength; }
   int RecordLength() const { return FClaimRecordLength; }
@@ -319,11 +349,16 @@ public:
   static std::string InsertDelimiter(std::string_view SomeStr, int Count, char ADelimiter, int StartPos);
 
   // Fast reads without field objects. Index is 0-based in the field list; N is 1-based.
-  std::string_view ElementView(int N) const;
+  inline std::string_view ElementView(int N) const;
   std::string_view FieldValueView(int Index);
   std::string_view SubFieldValueView(int Index, int SubIndex);
   // The table entry of field Index while the record's fields are still pending, else none.
   const TClaimFieldDef* PendingFieldDef(int Index) const;
+  // Calls Fn(Index, SubIndex, Value) for every field in order; a composite field (one with
+  // sub-fields) gives one call per component (SubIndex 0, 1, ...) instead of one for itself
+  // (SubIndex -1). Creates no field objects for a record declared by a table.
+  template <class Fn>
+  void VisitValues(Fn&& F);
 
 protected:
   friend class TVEXAFlatFile;
@@ -340,24 +375,37 @@ protected:
 
   int32_t FClaimRecordLength = 0;
   TClaimRecordType FClaimRecordType = crtFixed;
-  std::string FClaimRecordData;
+  TRecordText FClaimRecordData;
   TAnsiText FClaimRecordName;
 
 private:
   void Materialize();
-  void EnsureOffsets(char D, char Term) const;
+  void BuildOffsets(char D, char Term) const;
   TClaimField* MakeField(const TClaimFieldDef& D, TClaimField* Parent, int Index);
 
   std::unique_ptr<std::vector<TClaimField*>> FFields;  // materialized fields
   const TClaimFieldDef* FHeadDef = nullptr;              // pending table
   const TClaimFieldDef* FTableDefs = nullptr;
   uint16_t FTableCount = 0;
+  // Start of each element in the text: inline for short records, else on the heap.
+  static constexpr uint32_t kInlineOffsets = 16;
   mutable char FOffDelim = 0, FOffTerm = 0;
   mutable bool FOffValid = false;
+  mutable bool FOffInline = false;
+  bool FInArena = false;  // made by a parse in the file's record arena
   mutable uint32_t FOffCount = 0;
   mutable uint32_t FEffLen = 0;
-  mutable std::unique_ptr<uint32_t[]> FOffsets;  // start of each element in the text
+  mutable uint16_t FInlineOff[kInlineOffsets];
+  mutable std::unique_ptr<uint32_t[]> FOffsets;
   const TClaimFieldDefineContext* FDefineCtx = nullptr;
+
+public:
+  // Frees a record the way it was made (records of a parse live in their file's arena).
+  static void Free(TClaimRecord* Rec);
+  // Used by the class descriptors when a parse makes a record in the file's arena.
+  void MarkInArena() { FInArena = true; }
+  // The text of a parsed line for a record without data hooks: copied into the file's arena.
+  void PlaceParsedData(std::string_view Line);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +532,37 @@ protected:
   TClaimFileCounters FCounters{};
   std::vector<TClaimRecord*> FClaimRecords;
 
+public:
+  // True when this file is a T: records check their owner's class once per file, not once per
+  // record. Kind is any address unique to the check.
+  template <class T>
+  bool CheckOwnerKind(const void* Kind) {
+    for (const void* K : FCheckedKinds)
+      if (K == Kind) return true;
+    if (dynamic_cast<T*>(this) == nullptr) return false;
+    FCheckedKinds[FNextKind++ % FCheckedKinds.size()] = Kind;
+    return true;
+  }
+
+  // Bump allocator for the records a parse makes; emptied by Clear.
+  void* AllocateRecordMemory(size_t Size, size_t Align) {
+    const size_t Pad = (Align - reinterpret_cast<uintptr_t>(FArenaCur) % Align) % Align;
+    if (FArenaCur != nullptr && Pad + Size <= FArenaLeft) {
+      char* P = FArenaCur + Pad;
+      FArenaCur += Pad + Size;
+      FArenaLeft -= Pad + Size;
+      return P;
+    }
+    return AllocateRecordMemoryBlock(Size, Align);
+  }
+
 private:
+  void* AllocateRecordMemoryBlock(size_t Size, size_t Align);
+  std::array<const void*, 4> FCheckedKinds{};
+  uint8_t FNextKind = 0;
+  std::vector<std::unique_ptr<char[]>> FArenaBlocks;
+  char* FArenaCur = nullptr;
+  size_t FArenaLeft = 0;
   TClaimFieldDefineContext FCtx;
   bool FCtxDirty = true;
   std::vector<std::unique_ptr<TClaimFieldDefineContext>> FCtxSnapshots;
@@ -501,6 +579,13 @@ struct TVEXAFlatFileRecordWithIDClassInfo {
   // Construction for a record whose text comes from input: defaults are not set because the
   // text replaces them at once.
   TVEXAFlatFileRecordWithID* (*CreateForData)(TVEXAFlatFile* Owner);
+  // The same, made in memory Mem (Size bytes aligned to Align) that the file owns.
+  TVEXAFlatFileRecordWithID* (*CreateForDataAt)(TVEXAFlatFile* Owner, void* Mem);
+  size_t Size;
+  size_t Align;
+  // True when the class overrides neither DoBeforeSetClaimRecordData nor
+  // DoAfterSetClaimRecordData, so a parse may place the text without calling them.
+  bool PlainData;
   TClaimFieldDef RecordIDDef;  // "Record ID", minimum = maximum = identifier length
 };
 using TVEXAFlatFileRecordWithIDClass = const TVEXAFlatFileRecordWithIDClassInfo*;
@@ -527,7 +612,8 @@ protected:
 };
 
 template <class T>
-constexpr TVEXAFlatFileRecordWithIDClassInfo MakeRecordWithIDClassInfo(const char* Name, std::string_view ID) {
+constexpr TVEXAFlatFileRecordWithIDClassInfo MakeRecordWithIDClassInfo(const char* Name, std::string_view ID,
+                                                                       bool PlainData) {
   return TVEXAFlatFileRecordWithIDClassInfo{
       Name, ID,
       [](TVEXAFlatFile* O) -> TVEXAFlatFileRecordWithID* {
@@ -540,6 +626,18 @@ constexpr TVEXAFlatFileRecordWithIDClassInfo MakeRecordWithIDClassInfo(const cha
         R->ConstructWithID(true);
         return R.release();
       },
+      [](TVEXAFlatFile* O, void* Mem) -> TVEXAFlatFileRecordWithID* {
+        T* R = new (Mem) T(O);
+        R->MarkInArena();
+        try {
+          R->ConstructWithID(true);
+        } catch (...) {
+          R->~T();
+          throw;
+        }
+        return R;
+      },
+      sizeof(T), alignof(T), PlainData,
       Fld(1, "Record ID", static_cast<int32_t>(ID.size()), static_cast<int32_t>(ID.size()))};
 }
 
@@ -554,7 +652,12 @@ constexpr TVEXAFlatFileRecordWithIDClassInfo MakeRecordWithIDClassInfo(const cha
 public:                                                                                               \
   static ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass Class() {                                   \
     static constexpr ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClassInfo Info =                      \
-        ::VEXA::FlatFile::MakeRecordWithIDClassInfo<ClassT>(#ClassT, RecordIDLiteral);                \
+        ::VEXA::FlatFile::MakeRecordWithIDClassInfo<ClassT>(                                          \
+            #ClassT, RecordIDLiteral,                                                                 \
+            std::is_same_v<decltype(&ClassT::DoBeforeSetClaimRecordData),                             \
+                           void (::VEXA::FlatFile::TClaimRecord::*)(std::string&)> &&                 \
+                std::is_same_v<decltype(&ClassT::DoAfterSetClaimRecordData),                          \
+                               void (::VEXA::FlatFile::TClaimRecord::*)()>);                          \
     return &Info;                                                                                     \
   }                                                                                                   \
   ::VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass RecordClass() const override { return Class(); }  \
@@ -654,5 +757,68 @@ public:
 protected:
   virtual void DoFormat(const TFlatFileLines& Input, TFlatFileLines& Output) const {}
 };
+
+// ---------------------------------------------------------------------------------------------
+// Hot paths, inline.
+
+inline std::string_view TClaimRecord::ElementView(int N) const {
+  const char D = Owner ? Owner->Delimiter() : 0;
+  const char Term = Owner ? Owner->Terminator() : 0;
+  if (!(FOffValid && FOffDelim == D && FOffTerm == Term)) BuildOffsets(D, Term);
+  if (N < 1 || static_cast<uint32_t>(N) > FOffCount) return {};
+  const size_t I = static_cast<size_t>(N - 1);
+  uint32_t Begin, End;
+  if (FOffInline) {
+    Begin = FInlineOff[I];
+    End = I + 1 < FOffCount ? static_cast<uint32_t>(FInlineOff[I + 1]) - 1 : FEffLen;
+  } else {
+    Begin = FOffsets[I];
+    End = I + 1 < FOffCount ? FOffsets[I + 1] - 1 : FEffLen;
+  }
+  if (End <= Begin) return {};
+  return FClaimRecordData.View().substr(Begin, End - Begin);
+}
+
+template <class Fn>
+void TClaimRecord::VisitValues(Fn&& F) {
+  if (FFields || FClaimRecordType != crtVariable) {
+    const std::vector<TClaimField*>& L = FieldList();
+    for (size_t I = 0; I < L.size(); ++I) {
+      const TClaimField* Fd = L[I];
+      if (Fd->SubClaimFields().empty()) {
+        F(static_cast<int>(I), -1, Fd->GetRawValueView());
+        continue;
+      }
+      for (size_t J = 0; J < Fd->SubClaimFields().size(); ++J)
+        F(static_cast<int>(I), static_cast<int>(J), Fd->SubClaimFields()[J]->GetRawValueView());
+    }
+    return;
+  }
+  const int Head = FHeadDef ? 1 : 0;
+  const int N = Head + FTableCount;
+  for (int I = 0; I < N; ++I) {
+    const TClaimFieldDef& D = I < Head ? *FHeadDef : FTableDefs[I - Head];
+    const std::string_view V = ElementView(I + 1);
+    if (D.SubFieldCount == 0) {
+      F(I, -1, V);
+      continue;
+    }
+    char SD = D.SubDelimiter;
+    if (D.SubDelimiterSlot >= 0 && D.SubDelimiterSlot < 4)
+      SD = FDefineCtx ? FDefineCtx->Chars[static_cast<size_t>(D.SubDelimiterSlot)] : 0;
+    // Components in one pass; those beyond the last separator are empty.
+    size_t Start = 0;
+    for (int J = 0; J < D.SubFieldCount; ++J) {
+      if (Start > V.size()) {
+        F(I, J, std::string_view());
+        continue;
+      }
+      size_t End = Start;
+      while (End < V.size() && V[End] != SD) ++End;
+      F(I, J, V.substr(Start, End - Start));
+      Start = End + 1;
+    }
+  }
+}
 
 }  // namespace VEXA::FlatFile

@@ -148,7 +148,9 @@ void TANSIX12v5010File::BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback
 // ---- Records -----------------------------------------------------------------------------------------
 
 void TANSIX12v5010Record::ConstructWithID(bool FromData) {
-  if (dynamic_cast<TANSIX12v5010File*>(Owner) == nullptr) throw SysUtils::EInvalidCast("Invalid class typecast");
+  static const char kKind = 0;
+  if (Owner == nullptr || !Owner->CheckOwnerKind<TANSIX12v5010File>(&kKind))
+    throw SysUtils::EInvalidCast("Invalid class typecast");
   TVEXAFlatFileRecordWithID::ConstructWithID(FromData);
 }
 
