@@ -55,8 +55,15 @@ int TVEXATimerPool::InUse() const {
 
 TVEXAGlobals::TVEXAGlobals(uVEXAControls::TComponent* AOwner, uVEXAControls::TComponent* AAppVar)
     : AppVar(AAppVar), Owner(AOwner) {
-  Version = VEXA::VersionLib::VEXAVersionLib::MakeVersionString(ZOR_VERSION_MAJOR, ZOR_VERSION_MINOR,
-                                                                ZOR_VERSION_RELEASE, ZOR_VERSION_BUILD);
+  // The file version of the program (or module) the globals live in; a file without a version
+  // note reports the version this code was built as.
+  try {
+    Version = VEXA::VersionLib::VEXAVersionLib::GetCurrentFileVersion();
+  } catch (const SysUtils::Exception& E) {
+    spdlog::trace("TVEXAGlobals: no file version ({})", E.Message());
+    Version = VEXA::VersionLib::VEXAVersionLib::MakeVersionString(ZOR_VERSION_MAJOR, ZOR_VERSION_MINOR,
+                                                                  ZOR_VERSION_RELEASE, ZOR_VERSION_BUILD);
+  }
 }
 
 TVEXAGlobals::~TVEXAGlobals() {

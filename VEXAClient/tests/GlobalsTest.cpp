@@ -4,6 +4,7 @@
 #include "VEXAClient/tests/LoginTestSupport.h"
 #include "VEXAClient/uVEXAGlobals.h"
 #include "VEXAShared/RTL/Platform.h"
+#include "VEXAShared/VEXA.VersionLib.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -159,6 +160,7 @@ TEST_F(GlobalsTest, StartUpAndShutdownRunInTheirOrder) {
   EXPECT_TRUE(Globals.DLLManager && Globals.PlugInManager && Globals.Login && Globals.Compression &&
               Globals.TimerPool && Globals.PersistedConfig());
   EXPECT_NE(Globals.AppInst, 0u);
+  EXPECT_TRUE(VEXA::VersionLib::VEXAVersionLib::VersionIsValid(Globals.Version)) << Globals.Version;
   EXPECT_EQ(uVEXAPlugInManager::VEXAPlugInManager(), Globals.PlugInManager.get());
 
   // A login makes the shutdown log out first, without asking.
