@@ -21,6 +21,9 @@ THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile
   }
   FServer->set_keep_alive_max_count(100000);
   FServer->set_tcp_nodelay(true);
+  // A kept-alive connection holds a worker while it waits for its next call: size the pool for
+  // many workstations rather than for the cores.
+  FServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
   FServer->set_keep_alive_timeout(30);
   FServer->set_payload_max_length(512u * 1024u * 1024u);
   FServer->Post(VEXA::RemoteService::kServicePath, [this](const httplib::Request& Req, httplib::Response& Res) {
