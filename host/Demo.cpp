@@ -12,6 +12,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Application server", DemoServer},
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
+      {"X12 interchange envelope", DemoX12Envelope},
   };
   return Steps;
 }

@@ -25,5 +25,6 @@ const std::vector<TDemoStep>& DemoSteps();
 void DemoStatementLine(TDemoContext& Ctx);
 void DemoServer(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
+void DemoX12Envelope(TDemoContext& Ctx);
 
 }  // namespace Demo
