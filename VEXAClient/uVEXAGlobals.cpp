@@ -14,10 +14,14 @@ TVEXAGlobals*& GlobalsSlot() {
   return Globals;
 }
 
-bool IsAbsolutePath(const std::string& Path) { return !Path.empty() && Path[0] == '/'; }
+bool IsAbsolutePath(const std::string& Path) {
+  return !Path.empty() && Path[0] == '/';
+}
 }  // namespace
 
-TVEXAGlobals* VEXAGlobals() { return GlobalsSlot(); }
+TVEXAGlobals* VEXAGlobals() {
+  return GlobalsSlot();
+}
 
 // ---- TVEXATimerPool -------------------------------------------------------------------------------
 
@@ -85,11 +89,17 @@ int32_t TVEXAGlobals::QueryInterface(const Interfaces::TGUID& IID, void** Obj) {
   return Interfaces::E_NOINTERFACE;
 }
 
-std::string TVEXAGlobals::AppName() const { return SysUtils::ExtractFileName(HostFileName()); }
+std::string TVEXAGlobals::AppName() const {
+  return SysUtils::ExtractFileName(HostFileName());
+}
 
-std::string TVEXAGlobals::AppDirectory() const { return Platform::ApplicationDir(); }
+std::string TVEXAGlobals::AppDirectory() const {
+  return Platform::ApplicationDir();
+}
 
-std::string TVEXAGlobals::HostFileName() const { return Platform::ModuleFileName(); }
+std::string TVEXAGlobals::HostFileName() const {
+  return Platform::ModuleFileName();
+}
 
 void TVEXAGlobals::ReadModuleList(Classes::TStringList& List) {
   List.Clear();
@@ -147,7 +157,8 @@ void TVEXAGlobals::Initialize() {
   FPersistedConfig = OnNeedPersistedConfig();
   DLLManager = std::make_unique<uVEXADLLManager::TVEXADLLManager>();
   PlugInManager = OnNeedPlugInManager();
-  if (!PlugInManager) PlugInManager = std::make_unique<uVEXAPlugInManager::TVEXAPlugInManager>(DLLManager.get());
+  if (!PlugInManager)
+    PlugInManager = std::make_unique<uVEXAPlugInManager::TVEXAPlugInManager>(DLLManager.get());
   uVEXAPlugInManager::SetVEXAPlugInManager(PlugInManager.get());
   RegisterPlugInFiles();
 
@@ -205,7 +216,8 @@ void TVEXAGlobals::Finalize() {
   Login.reset();
   spdlog::trace("Free PlugInManager");
   if (PlugInManager) PlugInManager->ReleaseKeepLoaded();
-  if (uVEXAPlugInManager::VEXAPlugInManager() == PlugInManager.get()) uVEXAPlugInManager::SetVEXAPlugInManager(nullptr);
+  if (uVEXAPlugInManager::VEXAPlugInManager() == PlugInManager.get())
+    uVEXAPlugInManager::SetVEXAPlugInManager(nullptr);
   PlugInManager.reset();
   spdlog::trace("Free DLLManager");
   DLLManager.reset();
@@ -217,7 +229,8 @@ void TVEXAGlobals::Finalize() {
   spdlog::trace("Begin OnFreeDatabaseLayer");
   OnFreeDatabaseLayer();
   // Pending work runs, among it the deferred unloading of every module.
-  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I) Application::ProcessMessagesFor(5);
+  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I)
+    Application::ProcessMessagesFor(5);
   Application::ProcessMessages();
   spdlog::trace("End OnFreeDatabaseLayer");
 

@@ -24,13 +24,13 @@ namespace uVEXAGlobals {
 
 // The identity under which the globals answer interface queries.
 class IVEXAGlobals : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{ACE29FA3-9F40-4825-9EAF-7DE7297C48D0}");
 };
 
 // Reversible encryption of texts (configuration values, stored secrets).
 class IVEXAEncryption : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{9E51C4D2-6F0B-4E86-A8B4-2D7F1C0E5A63}");
   virtual std::string EncryptString(const std::string& Value) = 0;
   virtual std::string DecryptString(const std::string& Value) = 0;
@@ -38,13 +38,13 @@ public:
 
 // Configuration kept on the client machine; the application layer's.
 class TVEXAClientPersistedConfig {
-public:
+ public:
   virtual ~TVEXAClientPersistedConfig() = default;
 };
 
 // Shared timers of the message loop, handed out and taken back. Owns every timer it made.
 class TVEXATimerPool {
-public:
+ public:
   // A disabled timer with no handler, from the pool or new.
   Application::TTimer* NeedTimer();
   // Disables the timer and keeps it for the next NeedTimer.
@@ -52,7 +52,7 @@ public:
   int Count() const { return static_cast<int>(FTimers.size()); }
   int InUse() const;
 
-private:
+ private:
   struct TEntry {
     std::unique_ptr<Application::TTimer> Timer;
     bool InUse = false;
@@ -63,7 +63,7 @@ private:
 class TVEXAGlobals : public Interfaces::TVEXAInterfacedObjectNoRef,
                      public IVEXAGlobals,
                      public uVEXALogin::IVEXALoginCallback {
-public:
+ public:
   // AAppVar: the application object (its components are listed at shutdown); may be nullptr.
   TVEXAGlobals(uVEXAControls::TComponent* AOwner, uVEXAControls::TComponent* AAppVar);
   ~TVEXAGlobals() override;
@@ -129,11 +129,11 @@ public:
   const uVEXAPlugInManager::TVEXAGlobalsPlugInClassList& PlugInClassList() const { return FPlugInClassList; }
   const uVEXAPlugInManager::TVEXAGlobalsPlugInList& PlugInList() const { return FPlugInList; }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override;
   uVEXAPlugInManager::TVEXAGlobalsPlugInClassList FPlugInClassList;
 
-private:
+ private:
   std::unique_ptr<TVEXAClientPersistedConfig> FPersistedConfig;
   uVEXAPlugInManager::TVEXAGlobalsPlugInList FPlugInList{true};
   bool FInitialized = false;

@@ -69,7 +69,8 @@ void AddDefaultConfigItems(TVEXADataList& Config, std::span<const TVEXADefaultCo
 TVEXALogin::TVEXALogin() = default;
 
 TVEXALogin::~TVEXALogin() {
-  if (uVEXAPlugInClientHelper::VEXAPlugInLoginTarget() == this) uVEXAPlugInClientHelper::SetVEXAPlugInLoginTarget(nullptr);
+  if (uVEXAPlugInClientHelper::VEXAPlugInLoginTarget() == this)
+    uVEXAPlugInClientHelper::SetVEXAPlugInLoginTarget(nullptr);
 }
 
 void TVEXALogin::AfterConstruction() {
@@ -131,7 +132,8 @@ void TVEXALogin::AddConfigBool(const std::string& ConfigName, const std::string&
   LookUpConfig(ConfigName)->AddConfigItem(ItemName, Value);
 }
 
-void TVEXALogin::AddConfigStr(const std::string& ConfigName, const std::string& ItemName, const std::string& Value) {
+void TVEXALogin::AddConfigStr(const std::string& ConfigName, const std::string& ItemName,
+                              const std::string& Value) {
   LookUpConfig(ConfigName)->AddConfigItem(ItemName, Value);
 }
 
@@ -207,7 +209,8 @@ bool TVEXALogin::LogOut(bool Verify) {
   return true;
 }
 
-bool TVEXALogin::CheckPassword(const std::string& AUserName, const std::string& UserPassword, int32_t& AUserID) {
+bool TVEXALogin::CheckPassword(const std::string& AUserName, const std::string& UserPassword,
+                               int32_t& AUserID) {
   spdlog::trace("CheckPassword");
   return OnCheckPassword(AUserName, UserPassword, AUserID);
 }
@@ -277,8 +280,12 @@ TVEXADataList* TVEXALogin::AddConfig(const std::string& AConfigName) {
   return Result;
 }
 
-void TVEXALogin::ReadConfigFromStorage() { ConfigList.ReadAll(); }
+void TVEXALogin::ReadConfigFromStorage() {
+  ConfigList.ReadAll();
+}
 
-void TVEXALogin::WriteConfigToStorage() { ConfigList.WriteAll(); }
+void TVEXALogin::WriteConfigToStorage() {
+  ConfigList.WriteAll();
+}
 
 }  // namespace uVEXALogin

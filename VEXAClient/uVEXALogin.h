@@ -26,7 +26,7 @@ class TVEXALogin;
 
 // Told about the session's lifecycle, in registration order.
 class IVEXALoginCallback : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{5B0E1A57-3C39-4D4A-8E0B-6D2C8E1F7A31}");
   virtual void BeforeLogin() = 0;
   virtual void AfterLogin() = 0;
@@ -36,12 +36,12 @@ public:
 
 // The identity under which the login object answers interface queries.
 class IVEXALogin : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{73E3D1B1-F9D3-4220-9D6B-C479E235A355}");
 };
 
 class TVEXALoginInformation {
-public:
+ public:
   virtual ~TVEXALoginInformation() = default;
   std::string UserName;
   std::string UserPassword;  // never logged
@@ -62,7 +62,7 @@ struct TVEXAUserInterfaceSettings {
 // What the login asks of the host's user interface. A host without one: logging out needs no
 // confirmation and the login dialog counts as cancelled.
 class IVEXALoginDialogs {
-public:
+ public:
   // The logout confirmation; WithSound when the user setting "SoundOn" is on.
   virtual bool ConfirmLogout(const std::string& Text, bool WithSound) = 0;
   // Shows the login dialog; false when the user cancelled. On OK, Info holds what was entered.
@@ -70,14 +70,14 @@ public:
   // The user-interface helper takes over the user's settings.
   virtual void ApplyUserSettings(const TVEXAUserInterfaceSettings& Settings) = 0;
 
-protected:
+ protected:
   ~IVEXALoginDialogs() = default;
 };
 
 // The permissions of the session: one data-list item per permission (name = permission ID,
 // description = its name, value = its level).
 class TVEXAPermissions : public TVEXADataList {
-public:
+ public:
   using TVEXADataList::TVEXADataList;
   // Takes the permissions the server knows (the application layer's); nothing here.
   virtual void LoadFromMasterList() {}
@@ -85,7 +85,7 @@ public:
 
 // The activity log of the session.
 class TVEXALogging {
-public:
+ public:
   virtual ~TVEXALogging() = default;
   TVEXALogin* Login = nullptr;  // not owned
   bool Enabled = false;
@@ -121,7 +121,7 @@ void AddDefaultConfigItems(TVEXADataList& Config, std::span<const TVEXADefaultCo
 class TVEXALogin : public Interfaces::TVEXAInterfacedObjectNoRef,
                    public IVEXALogin,
                    public uVEXAPlugInClientHelper::IVEXAPlugInLoginTarget {
-public:
+ public:
   TVEXALogin();
   ~TVEXALogin() override;
 
@@ -150,7 +150,8 @@ public:
   virtual void OnLoginFormAbort() {}
   virtual void CheckForExpiredPassword() {}
   virtual bool DoRuntimeLogin(TVEXALoginInformation& LoginInfo) = 0;
-  virtual bool OnCheckPassword(const std::string& UserName, const std::string& UserPassword, int32_t& AUserID) = 0;
+  virtual bool OnCheckPassword(const std::string& UserName, const std::string& UserPassword,
+                               int32_t& AUserID) = 0;
   // InitConfig, InitPermissions, LoadConfigFromPlugIns, LoadPermissionsFromPlugIns.
   virtual void Initialize();
 
@@ -184,7 +185,8 @@ public:
   // ---- Module declarations (through the reserved plug-in items) ----
   void AddPermission(const std::string& PermID, const std::string& PermName, int32_t PermVal) override;
   void AddConfigBool(const std::string& ConfigName, const std::string& ItemName, bool Value) override;
-  void AddConfigStr(const std::string& ConfigName, const std::string& ItemName, const std::string& Value) override;
+  void AddConfigStr(const std::string& ConfigName, const std::string& ItemName,
+                    const std::string& Value) override;
   void AddConfigInt(const std::string& ConfigName, const std::string& ItemName, int32_t Value) override;
 
   int32_t UserID = -1;
@@ -211,10 +213,10 @@ public:
   uVEXAMessages::TVEXAMessageReceiverList* MessageReceiverList = nullptr;
   IVEXALoginDialogs* Dialogs = nullptr;
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override;
 
-private:
+ private:
   // Executes every item of a reserved type, with this login receiving the declarations.
   void LoadDeclarationsFromPlugIns(const char* ItemTypeID);
   void CopyUserInterfaceSettings();

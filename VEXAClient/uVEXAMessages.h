@@ -18,16 +18,16 @@ const TVEXAMessages& VEXAMessages();
 
 // Something that wants to hear broadcasts; it compares the identifier it is sent.
 class IVEXAMessageReceiver {
-public:
+ public:
   virtual void ReceiveMessage(const std::string& MessageID) = 0;
 
-protected:
+ protected:
   ~IVEXAMessageReceiver() = default;
 };
 
 // Receivers in registration order; not owned.
 class TVEXAMessageReceiverList {
-public:
+ public:
   void Add(IVEXAMessageReceiver* Receiver);
   void Remove(IVEXAMessageReceiver* Receiver);
   int Count() const { return static_cast<int>(FReceivers.size()); }
@@ -35,7 +35,7 @@ public:
   // meanwhile is skipped.
   void Broadcast(const std::string& MessageID);
 
-private:
+ private:
   std::vector<IVEXAMessageReceiver*> FReceivers;
 };
 

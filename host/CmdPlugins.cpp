@@ -74,9 +74,11 @@ namespace Commands {
 void RegisterPlugInsCommand(CLI::App& App) {
   auto* Cmd = App.add_subcommand("plugins", "Plug-in modules: what the host loads and what they offer");
   Cmd->require_subcommand(1);
-  auto* List = Cmd->add_subcommand("list", "List the registered modules and the groups and items of an item type");
+  auto* List =
+      Cmd->add_subcommand("list", "List the registered modules and the groups and items of an item type");
   static std::string ItemType;
-  List->add_option("--type", ItemType, "Item type ID (32 hexadecimal digits); without it, a count per known type");
+  List->add_option("--type", ItemType,
+                   "Item type ID (32 hexadecimal digits); without it, a count per known type");
   List->callback([] { ListPlugIns(ItemType); });
 }
 

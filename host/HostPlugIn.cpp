@@ -33,7 +33,7 @@ uVEXAGlobals::IVEXAEncryption* GlobalsEncryption() {
 // A database section whose "database" is the login's map. Values are enciphered by the globals'
 // encryption service on their way to the storage, as the server-backed sections will be.
 class TMemorySection : public VEXA::DataList::TVEXADataListDB {
-public:
+ public:
   TMemorySection(const std::string& ConfigName, TZorHostLogin& Login)
       : TVEXADataListDB(ConfigName, true), FLogin(Login) {}
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem&) override {
@@ -52,12 +52,12 @@ public:
     FLogin.Stored[{Name, LookupID}] = Value;
   }
 
-private:
+ private:
   TZorHostLogin& FLogin;
 };
 
 class TMemoryPermissions : public uVEXALogin::TVEXAPermissions {
-public:
+ public:
   using TVEXAPermissions::TVEXAPermissions;
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem&) override { return Value; }
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem&) override { return Stored; }
@@ -69,7 +69,7 @@ public:
 };
 
 class TTraceLogging : public uVEXALogin::TVEXALogging {
-public:
+ public:
   void AddLogEntry(const std::string& Action, const std::string& User, const std::string& Details,
                    int32_t PatientID) override {
     spdlog::trace("Log {} {} {} {}", Action, User, Details, PatientID);
@@ -77,7 +77,7 @@ public:
 };
 
 class TCipherEncryption : public Interfaces::TInterfacedObject, public uVEXAGlobals::IVEXAEncryption {
-public:
+ public:
   std::string EncryptString(const std::string& Value) override {
     return VEXA::DataList::TVEXADataListCipher::Encrypt(Value);
   }
@@ -85,7 +85,7 @@ public:
     return VEXA::DataList::TVEXADataListCipher::Decrypt(Value);
   }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == uVEXAGlobals::IVEXAEncryption::IID) return static_cast<uVEXAGlobals::IVEXAEncryption*>(this);
     return TInterfacedObject::GetInterface(IID);
@@ -94,10 +94,11 @@ protected:
 
 }  // namespace
 
-void TZorHostPlugInManager::OnLoadPlugInFileError(uVEXAPlugInManager::TVEXAPlugIn& PlugIn, const std::string& ErrorMsg,
-                                                  bool& RemovePlugIn) {
+void TZorHostPlugInManager::OnLoadPlugInFileError(uVEXAPlugInManager::TVEXAPlugIn& PlugIn,
+                                                  const std::string& ErrorMsg, bool& RemovePlugIn) {
   if (FErrors)
-    *FErrors << "Could not load plug-in file: " << PlugIn.PlugInFileName << "\r\n\r\rError:" << ErrorMsg << '\n';
+    *FErrors << "Could not load plug-in file: " << PlugIn.PlugInFileName << "\r\n\r\rError:" << ErrorMsg
+             << '\n';
   RemovePlugIn = true;
 }
 
@@ -123,9 +124,13 @@ void TZorHostLogin::InitConfig() {
   uVEXALogin::AddDefaultConfigItems(*AddConfig("Users"), uVEXALogin::DefaultVEXAUserConfigItems());
 }
 
-bool TZorHostLogin::DoRuntimeLogin(uVEXALogin::TVEXALoginInformation&) { return false; }
+bool TZorHostLogin::DoRuntimeLogin(uVEXALogin::TVEXALoginInformation&) {
+  return false;
+}
 
-bool TZorHostLogin::OnCheckPassword(const std::string&, const std::string&, int32_t&) { return false; }
+bool TZorHostLogin::OnCheckPassword(const std::string&, const std::string&, int32_t&) {
+  return false;
+}
 
 std::unique_ptr<uVEXALogin::TVEXALogin> TZorHostGlobals::OnNeedLoginObject() {
   return uVEXALogin::TVEXALogin::New<TZorHostLogin>();
@@ -135,7 +140,9 @@ std::unique_ptr<uVEXAPlugInManager::TVEXAPlugInManager> TZorHostGlobals::OnNeedP
   return std::make_unique<TZorHostPlugInManager>(DLLManager.get(), FErrors);
 }
 
-void TZorHostGlobals::OnNeedEncryption() { Encryption = Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption>(new TCipherEncryption()); }
+void TZorHostGlobals::OnNeedEncryption() {
+  Encryption = Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption>(new TCipherEncryption());
+}
 
 int32_t TZorHostGlobals::NextAutonumberID(const std::string& FieldName, const std::string& TableName) {
   throw SysUtils::EInvalidOperation("NextAutonumberID(" + FieldName + ", " + TableName +
@@ -158,8 +165,8 @@ std::vector<TModuleState> ProbeModules(const uVEXAPlugInManager::TVEXAPlugInMana
     }
     if (State.Loaded) {
       uVEXADLLManager::TVEXAModuleHandle Handle = Probe.GetHandle(PlugIn->PlugInFileName);
-      State.HasEntryPoint =
-          uVEXADLLManager::TVEXADLLManager::GetProcAddress(Handle, uVEXAPlugInIntf::GetVEXAPlugInInterfaceName);
+      State.HasEntryPoint = uVEXADLLManager::TVEXADLLManager::GetProcAddress(
+          Handle, uVEXAPlugInIntf::GetVEXAPlugInInterfaceName);
       Probe.RemoveDLL(Handle);
     }
     States.push_back(State);
@@ -186,7 +193,8 @@ const std::vector<TItemTypeName>& KnownItemTypes() {
 }
 
 void DrainModuleUnloads() {
-  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I) Application::ProcessMessagesFor(5);
+  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I)
+    Application::ProcessMessagesFor(5);
 }
 
 }  // namespace HostPlugIn

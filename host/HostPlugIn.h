@@ -17,21 +17,21 @@ namespace HostPlugIn {
 
 // Reports modules that cannot be loaded as the product's host does and drops them.
 class TZorHostPlugInManager : public uVEXAPlugInManager::TVEXAPlugInManager {
-public:
+ public:
   TZorHostPlugInManager(uVEXADLLManager::TVEXADLLManager* ADLLMgr, std::ostream* AErrors)
       : TVEXAPlugInManager(ADLLMgr), FErrors(AErrors) {}
   const char* ClassName() const override { return "TZorHostPlugInManager"; }
   void OnLoadPlugInFileError(uVEXAPlugInManager::TVEXAPlugIn& PlugIn, const std::string& ErrorMsg,
                              bool& RemovePlugIn) override;
 
-private:
+ private:
   std::ostream* FErrors;  // not owned
 };
 
 // Sections kept in memory for the length of the process: nothing is stored before the session
 // layer connects the login to the server.
 class TZorHostLogin : public uVEXALogin::TVEXALogin {
-public:
+ public:
   const char* ClassName() const override { return "TZorHostLogin"; }
   std::unique_ptr<uVEXALogin::TVEXADataList> OnNeedConfigObject(const std::string& ConfigName) override;
   std::unique_ptr<uVEXALogin::TVEXAPermissions> OnNeedPermissionObject(const std::string& Name) override;
@@ -40,13 +40,14 @@ public:
   void InitConfig() override;
   // Without the application server nobody can log in.
   bool DoRuntimeLogin(uVEXALogin::TVEXALoginInformation& LoginInfo) override;
-  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword, int32_t& AUserID) override;
+  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword,
+                       int32_t& AUserID) override;
 
   std::map<std::pair<std::string, int32_t>, std::string> Stored;
 };
 
 class TZorHostGlobals : public uVEXAGlobals::TVEXAGlobals {
-public:
+ public:
   explicit TZorHostGlobals(std::ostream* AErrors) : TVEXAGlobals(nullptr, nullptr), FErrors(AErrors) {}
   std::unique_ptr<uVEXALogin::TVEXALogin> OnNeedLoginObject() override;
   std::unique_ptr<uVEXAPlugInManager::TVEXAPlugInManager> OnNeedPlugInManager() override;
@@ -54,7 +55,7 @@ public:
   void OnNeedEncryption() override;
   int32_t NextAutonumberID(const std::string& FieldName, const std::string& TableName) override;
 
-private:
+ private:
   std::ostream* FErrors;
 };
 

@@ -37,16 +37,30 @@ struct TKeyName {
 
 // Virtual key codes of the named keys; letters and digits are their ASCII codes, F1.. from 0x70.
 constexpr std::array<TKeyName, 16> KeyNames = {{
-    {"BkSp", 0x08},  {"Tab", 0x09},  {"Enter", 0x0D}, {"Esc", 0x1B},   {"Space", 0x20}, {"PgUp", 0x21},
-    {"PgDn", 0x22},  {"End", 0x23},  {"Home", 0x24},  {"Left", 0x25},  {"Up", 0x26},    {"Right", 0x27},
-    {"Down", 0x28},  {"Ins", 0x2D},  {"Del", 0x2E},   {"Pause", 0x13},
+    {"BkSp", 0x08},
+    {"Tab", 0x09},
+    {"Enter", 0x0D},
+    {"Esc", 0x1B},
+    {"Space", 0x20},
+    {"PgUp", 0x21},
+    {"PgDn", 0x22},
+    {"End", 0x23},
+    {"Home", 0x24},
+    {"Left", 0x25},
+    {"Up", 0x26},
+    {"Right", 0x27},
+    {"Down", 0x28},
+    {"Ins", 0x2D},
+    {"Del", 0x2E},
+    {"Pause", 0x13},
 }};
 
 struct TModifierName {
   const char* Name;  // including the '+'
   TShortCut Bit;
 };
-constexpr std::array<TModifierName, 3> ModifierNames = {{{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}};
+constexpr std::array<TModifierName, 3> ModifierNames = {
+    {{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}};
 
 int KeyFromName(std::string_view Name) {
   if (Name.size() == 1) {

@@ -16,7 +16,7 @@ namespace uVEXAControls {
 
 // An image as 32-bit pixels, row by row. Empty when it has no pixels.
 class TBitmap {
-public:
+ public:
   TBitmap() = default;
   TBitmap(int AWidth, int AHeight, std::vector<uint32_t> APixels);
 
@@ -27,7 +27,7 @@ public:
   void Assign(const TBitmap& Source);
   bool operator==(const TBitmap& Other) const = default;
 
-private:
+ private:
   int FWidth = 0;
   int FHeight = 0;
   std::vector<uint32_t> FPixels;
@@ -35,13 +35,13 @@ private:
 
 // A list of images; entries are copies of the bitmaps added.
 class TImageList {
-public:
+ public:
   // The position of the new image.
   int Add(const TBitmap& Image);
   int Count() const { return static_cast<int>(FImages.size()); }
   const TBitmap& Images(int Index) const { return FImages.at(static_cast<size_t>(Index)); }
 
-private:
+ private:
   std::vector<TBitmap> FImages;
 };
 
@@ -59,7 +59,7 @@ std::string ShortCutToText(TShortCut ShortCut);
 
 // A menu entry with its sub-entries (owned). A separator is an entry captioned "-".
 class TMenuItem {
-public:
+ public:
   std::string Caption;
   TShortCut ShortCut = 0;
   int ImageIndex = -1;
@@ -75,7 +75,7 @@ public:
     if (OnClick) OnClick();
   }
 
-private:
+ private:
   std::vector<std::unique_ptr<TMenuItem>> FItems;
 };
 
@@ -84,7 +84,7 @@ class TWinControl;
 // Something that may own other components: freeing the owner frees what it owns. Components answer
 // interface queries (a form may implement interfaces of its own) but are not reference counted.
 class TComponent : public Interfaces::TVEXAInterfacedObjectNoRef {
-public:
+ public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
 
@@ -97,14 +97,14 @@ public:
   // Gives up ownership without freeing.
   void RemoveComponent(TComponent* AComponent);
 
-private:
+ private:
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;  // owned
 };
 
 // A control that can sit inside another one.
 class TWinControl : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   ~TWinControl() override;
 
@@ -116,14 +116,14 @@ public:
   void Show() { FVisible = true; }
   void Hide() { FVisible = false; }
 
-private:
+ private:
   TWinControl* FParent = nullptr;
   std::vector<TWinControl*> FControls;  // not owned: the owner frees them
   bool FVisible = false;
 };
 
 class TForm : public TWinControl {
-public:
+ public:
   using TWinControl::TWinControl;
   std::string Caption;
 };

@@ -61,7 +61,8 @@ std::string TVEXADLLManager::GetModuleFileName(TVEXAModuleHandle DLLHandle) {
 
 // ---- TFreeDLL -----------------------------------------------------------------------------------
 
-TFreeDLL::TFreeDLL(TVEXADLLManager* AManager) : FTimer(std::make_unique<Application::TTimer>()), FManager(AManager) {
+TFreeDLL::TFreeDLL(TVEXADLLManager* AManager)
+    : FTimer(std::make_unique<Application::TTimer>()), FManager(AManager) {
   FTimer->SetEnabled(false);
   FTimer->SetInterval(10);
   FTimer->OnTimer = [this] { tmrFreeDLLTimer(); };
@@ -76,7 +77,9 @@ TFreeDLL::~TFreeDLL() {
   --LiveFreeDLLs();
 }
 
-int TFreeDLL::InstanceCount() { return LiveFreeDLLs(); }
+int TFreeDLL::InstanceCount() {
+  return LiveFreeDLLs();
+}
 
 void TFreeDLL::FreeDLL(TVEXAModuleHandle ADLLInstance, TFreeDLLDone AFreeDLLDone, bool Package) {
   FDLLInstance = ADLLInstance;
@@ -172,7 +175,8 @@ void TVEXADLLManager::RemoveDLL(TVEXAModuleHandle DLLHandle) {
   auto* Free = new TFreeDLL(this);
   FPending.push_back(Free);
   // The tick may free its own timer, so the TFreeDLL can free itself there.
-  Free->FreeDLL(DLLHandle, [](TFreeDLL* Done) { delete Done; }, Item->DLLType == dtPackage);
+  Free->FreeDLL(
+      DLLHandle, [](TFreeDLL* Done) { delete Done; }, Item->DLLType == dtPackage);
 }
 
 void TVEXADLLManager::RemoveDLLByName(const std::string& DLLName) {
@@ -184,7 +188,9 @@ void TVEXADLLManager::UnloadAll() {
   for (int I = FDLLList.Count() - 1; I >= 0; --I) RemoveDLL(FDLLList[I]->DLLHandle);
 }
 
-void TVEXADLLManager::DeleteEntry(int Index) { FDLLList.Delete(Index); }
+void TVEXADLLManager::DeleteEntry(int Index) {
+  FDLLList.Delete(Index);
+}
 
 TVEXADLLItem* TVEXADLLManager::FindDLLByHandle(TVEXAModuleHandle DLLHandle) const {
   int Index = GetIndexByHandle(DLLHandle);

@@ -24,7 +24,7 @@ using TVEXAModuleHandle = uintptr_t;
 enum TVEXADLLType { dtDLL = 0, dtPackage = 1 };
 
 class TVEXADLLItem {
-public:
+ public:
   TVEXAModuleHandle DLLHandle = 0;
   std::string DLLName;
   int32_t DLLFormCount = 0;
@@ -40,7 +40,7 @@ using TFreeDLLDone = std::function<void(TFreeDLL* AFreeDLL)>;
 // completion procedure. The object is freed by whoever the completion procedure hands it to; the
 // DLL manager's RemoveDLL makes one that frees itself.
 class TFreeDLL {
-public:
+ public:
   // AManager: the DLL manager whose list entry for the module is dropped on the tick (may be
   // nullptr). The manager detaches itself when it is destroyed first.
   explicit TFreeDLL(TVEXADLLManager* AManager);
@@ -59,7 +59,7 @@ public:
   // until this is 0, so every module is unloaded and nothing leaks.
   static int InstanceCount();
 
-private:
+ private:
   friend class TVEXADLLManager;
   void tmrFreeDLLTimer();
 
@@ -72,7 +72,7 @@ private:
 
 // Lists the loaded modules with their reference counts. Owns its list entries.
 class TVEXADLLManager {
-public:
+ public:
   TVEXADLLManager();
   // Warns about and unloads every module still listed.
   ~TVEXADLLManager();
@@ -113,7 +113,7 @@ public:
   // The path of a loaded module; "" when unknown.
   static std::string GetModuleFileName(TVEXAModuleHandle DLLHandle);
 
-private:
+ private:
   friend class TFreeDLL;
   void DeleteEntry(int Index);
 

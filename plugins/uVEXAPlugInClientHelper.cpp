@@ -15,9 +15,13 @@ IVEXAPlugInLoginTarget*& LoginTargetSlot() {
 }
 }  // namespace
 
-IVEXAPlugInLoginTarget* VEXAPlugInLoginTarget() { return LoginTargetSlot(); }
+IVEXAPlugInLoginTarget* VEXAPlugInLoginTarget() {
+  return LoginTargetSlot();
+}
 
-void SetVEXAPlugInLoginTarget(IVEXAPlugInLoginTarget* ATarget) { LoginTargetSlot() = ATarget; }
+void SetVEXAPlugInLoginTarget(IVEXAPlugInLoginTarget* ATarget) {
+  LoginTargetSlot() = ATarget;
+}
 
 std::string NewGUIDString() {
   std::string Text = Interfaces::GUIDToString(Interfaces::NewGUID());
@@ -50,13 +54,15 @@ void* TVEXAPlugInClientHelper::GetInterface(const Interfaces::TGUID& IID) {
   return TVEXAInterfacedObjectNoRef::GetInterface(IID);
 }
 
-void TVEXAPlugInClientHelper::AddPlugInItem(TVEXAPlugInItem* Item, TVEXAPlugInClientHelperItemFactory FactoryProc) {
+void TVEXAPlugInClientHelper::AddPlugInItem(TVEXAPlugInItem* Item,
+                                            TVEXAPlugInClientHelperItemFactory FactoryProc) {
   std::unique_ptr<TVEXAPlugInItem> Owned(Item);
   if (!Owned) throw SysUtils::Exception("TVEXAPlugInClientHelper.AddPlugInItem: Item is nil!");
   for (const TVEXAPlugInClientHelperItem* Existing : FItemList) {
     if (Existing->Item->ItemTypeID == Owned->ItemTypeID && Existing->Item->Index == Owned->Index)
-      throw SysUtils::Exception("A plug in with Type ID and Index already exists:\r\nType ID: " + Owned->ItemTypeID +
-                                "\r\nIndex: " + Owned->Index + "\r\nTitle: " + Owned->Title);
+      throw SysUtils::Exception(
+          "A plug in with Type ID and Index already exists:\r\nType ID: " + Owned->ItemTypeID +
+          "\r\nIndex: " + Owned->Index + "\r\nTitle: " + Owned->Title);
   }
   auto* HelperItem = new TVEXAPlugInClientHelperItem();
   HelperItem->Item = std::move(Owned);
@@ -64,7 +70,9 @@ void TVEXAPlugInClientHelper::AddPlugInItem(TVEXAPlugInItem* Item, TVEXAPlugInCl
   FItemList.Add(HelperItem);
 }
 
-void TVEXAPlugInClientHelper::AddPlugInGroup(TVEXAPlugInGroup* Group) { FGrpList.Add(Group); }
+void TVEXAPlugInClientHelper::AddPlugInGroup(TVEXAPlugInGroup* Group) {
+  FGrpList.Add(Group);
+}
 
 void TVEXAPlugInClientHelper::AddGetItemProc(TVEXAPlugInClientHelperGetItemProc Proc) {
   if (Proc) FGetItemProcList.push_back(std::move(Proc));
@@ -147,7 +155,8 @@ void TVEXAPlugInClientHelper::ExecuteItem(const std::string& ItemTypeID, const s
       spdlog::warn("TVEXAPlugInClientHelper.ExecuteItem: no login to add permissions to");
       return;
     }
-    for (const TVEXAPlugInClientHelperPermission* P : FPerms) Login->AddPermission(P->PermID, P->PermName, P->PermVal);
+    for (const TVEXAPlugInClientHelperPermission* P : FPerms)
+      Login->AddPermission(P->PermID, P->PermName, P->PermVal);
     return;
   }
   if (ItemTypeID == PlugInItemTypeConfig && Idx == FConfigID) {
@@ -175,7 +184,8 @@ void TVEXAPlugInClientHelper::ExecuteItem(const std::string& ItemTypeID, const s
   if (auto Exec = Instance.As<IVEXAPlugInItemExecuteIntf>()) Exec->Execute(CustomStrData);
 }
 
-TVEXAPlugInItemIntfPtr TVEXAPlugInClientHelper::CreateInstance(const std::string& ItemTypeID, const std::string& Idx,
+TVEXAPlugInItemIntfPtr TVEXAPlugInClientHelper::CreateInstance(const std::string& ItemTypeID,
+                                                               const std::string& Idx,
                                                                const std::string& /*CustomStrData*/) {
   for (const TVEXAPlugInClientHelperItem* HelperItem : FItemList) {
     if (HelperItem->Item->Index == Idx && HelperItem->Item->ItemTypeID == ItemTypeID) {
@@ -214,7 +224,9 @@ void TVEXAEmbeddedFormWrapper::Prepare(uVEXAControls::TWinControl* AParent) {
   FForm->Show();
 }
 
-uVEXAControls::TWinControl* TVEXAEmbeddedFormWrapper::GetWinControl() { return FForm; }
+uVEXAControls::TWinControl* TVEXAEmbeddedFormWrapper::GetWinControl() {
+  return FForm;
+}
 
 void TVEXAEmbeddedFormWrapper::FreePanel() {
   delete FForm;

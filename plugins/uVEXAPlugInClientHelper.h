@@ -27,7 +27,7 @@ using uVEXAPlugInIntf::TVEXAPlugInItemList;
 // registers itself here while it exists; a module calls through the host's copy of this function
 // (the host exports its symbols), so every module of the process reaches the same login.
 class IVEXAPlugInLoginTarget {
-public:
+ public:
   // Permissions.AddConfigItem(PermID, PermName, PermVal)
   virtual void AddPermission(const std::string& PermID, const std::string& PermName, int32_t PermVal) = 0;
   // LookUpConfig(ConfigName).AddConfigItem(ItemName, Value), by the type of the default.
@@ -36,7 +36,7 @@ public:
                             const std::string& Value) = 0;
   virtual void AddConfigInt(const std::string& ConfigName, const std::string& ItemName, int32_t Value) = 0;
 
-protected:
+ protected:
   ~IVEXAPlugInLoginTarget() = default;
 };
 
@@ -48,13 +48,13 @@ void SetVEXAPlugInLoginTarget(IVEXAPlugInLoginTarget* ATarget);
 std::string NewGUIDString();
 
 class TVEXAPlugInClientHelperItem {
-public:
+ public:
   std::unique_ptr<TVEXAPlugInItem> Item;
   TVEXAPlugInClientHelperItemFactory FactoryProc;  // may be empty
 };
 
 class TVEXAPlugInClientHelperPermission {
-public:
+ public:
   std::string PermID;
   std::string PermName;
   int32_t PermVal = 0;
@@ -63,7 +63,7 @@ public:
 enum TVEXAPlugInClientHelperConfigType { hctBoolean = 0, hctString = 1, hctInteger = 2 };
 
 class TVEXAPlugInClientHelperConfig {
-public:
+ public:
   std::string ConfigName;
   std::string ConfigItemName;
   std::string ConfigValStr;
@@ -77,7 +77,7 @@ public:
 // finaliser frees it.
 class TVEXAPlugInClientHelper : public Interfaces::TVEXAInterfacedObjectNoRef,
                                 public uVEXAPlugInIntf::IVEXAPlugInIntf {
-public:
+ public:
   // Registers the module's reserved permissions and configuration items, each with a fresh index.
   TVEXAPlugInClientHelper();
   ~TVEXAPlugInClientHelper() override;
@@ -99,9 +99,12 @@ public:
                 const std::string& PlugInName, const std::string& CustomStrData) override;
 
   void AddPermission(const std::string& PermID, const std::string& PermName, int32_t PermVal);
-  void AddPermission(const std::string& PermName, int32_t PermVal) { AddPermission(PermName, PermName, PermVal); }
+  void AddPermission(const std::string& PermName, int32_t PermVal) {
+    AddPermission(PermName, PermName, PermVal);
+  }
   void AddConfigItem(const std::string& ConfigName, const std::string& ConfigItemName, bool Value);
-  void AddConfigItem(const std::string& ConfigName, const std::string& ConfigItemName, const std::string& Value);
+  void AddConfigItem(const std::string& ConfigName, const std::string& ConfigItemName,
+                     const std::string& Value);
   void AddConfigItem(const std::string& ConfigName, const std::string& ConfigItemName, const char* Value) {
     AddConfigItem(ConfigName, ConfigItemName, std::string(Value));
   }
@@ -117,10 +120,10 @@ public:
   const Classes::TObjectList<TVEXAPlugInClientHelperPermission>& Perms() const { return FPerms; }
   const Classes::TObjectList<TVEXAPlugInClientHelperConfig>& Configs() const { return FConfigs; }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override;
 
-private:
+ private:
   TVEXAPlugInGroupList FGrpList{true};
   Classes::TObjectList<TVEXAPlugInClientHelperItem> FItemList{true};
   std::vector<TVEXAPlugInClientHelperGetItemsProc> FGetItemsProcList;
@@ -135,7 +138,7 @@ private:
 class TVEXAEmbeddedFormWrapper : public Interfaces::TInterfacedObject,
                                  public uVEXAPlugInIntf::IVEXAPlugInItemPanelIntf,
                                  public uVEXAPlugInIntf::IVEXAPlugInItemIntf {
-public:
+ public:
   // Takes ownership of AForm.
   explicit TVEXAEmbeddedFormWrapper(uVEXAControls::TForm* AForm);
   ~TVEXAEmbeddedFormWrapper() override;
@@ -146,10 +149,10 @@ public:
   // Queries for interfaces the wrapper lacks go on to the form.
   int32_t QueryInterface(const Interfaces::TGUID& IID, void** Obj) override;
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override;
 
-private:
+ private:
   uVEXAControls::TForm* FForm;  // owned until Prepare hands it to the parent
 };
 

@@ -34,7 +34,9 @@ void TVEXAPlugInItem::Assign(const TVEXAPlugInItem& Source) {
   CopyBitmap(Source.Bitmap, Bitmap);
 }
 
-TVEXAPlugInItem* TVEXAPlugInItem::Create() const { return new TVEXAPlugInItem(); }
+TVEXAPlugInItem* TVEXAPlugInItem::Create() const {
+  return new TVEXAPlugInItem();
+}
 
 void TVEXAPlugInItemToolbar::Assign(const TVEXAPlugInItem& Source) {
   TVEXAPlugInItem::Assign(Source);
@@ -45,7 +47,9 @@ void TVEXAPlugInItemToolbar::Assign(const TVEXAPlugInItem& Source) {
   }
 }
 
-TVEXAPlugInItem* TVEXAPlugInItemToolbar::Create() const { return new TVEXAPlugInItemToolbar(); }
+TVEXAPlugInItem* TVEXAPlugInItemToolbar::Create() const {
+  return new TVEXAPlugInItemToolbar();
+}
 
 void TVEXAPlugInItemReport::Assign(const TVEXAPlugInItem& Source) {
   TVEXAPlugInItem::Assign(Source);
@@ -56,7 +60,9 @@ void TVEXAPlugInItemReport::Assign(const TVEXAPlugInItem& Source) {
   }
 }
 
-TVEXAPlugInItem* TVEXAPlugInItemReport::Create() const { return new TVEXAPlugInItemReport(); }
+TVEXAPlugInItem* TVEXAPlugInItemReport::Create() const {
+  return new TVEXAPlugInItemReport();
+}
 
 TVEXAPlugInItem* TVEXAPlugInItemList::FindItem(const std::string& Idx) const {
   for (TVEXAPlugInItem* Item : *this)

@@ -42,7 +42,7 @@ class TVEXAPlugInItemList;
 
 // Describes one item a module offers. Copies are made with Create + Assign (see GetItems).
 class TVEXAPlugInItem {
-public:
+ public:
   TVEXAPlugInItem();
   virtual ~TVEXAPlugInItem();
   TVEXAPlugInItem(const TVEXAPlugInItem&) = delete;
@@ -66,12 +66,12 @@ public:
   std::string Supports;  // capability keys; matched by substring
   TVEXAPlugInItemList& SubItems() { return *FSubItems; }
 
-private:
+ private:
   std::unique_ptr<TVEXAPlugInItemList> FSubItems;  // owning, created empty
 };
 
 class TVEXAPlugInItemToolbar : public TVEXAPlugInItem {
-public:
+ public:
   void Assign(const TVEXAPlugInItem& Source) override;
   TVEXAPlugInItem* Create() const override;
 
@@ -81,7 +81,7 @@ public:
 };
 
 class TVEXAPlugInItemReport : public TVEXAPlugInItem {
-public:
+ public:
   void Assign(const TVEXAPlugInItem& Source) override;
   TVEXAPlugInItem* Create() const override;
 
@@ -92,7 +92,7 @@ public:
 
 // Descriptors; whether the list owns them is chosen at construction.
 class TVEXAPlugInItemList : public Classes::TObjectList<TVEXAPlugInItem> {
-public:
+ public:
   explicit TVEXAPlugInItemList(bool AOwnsObjects) : Classes::TObjectList<TVEXAPlugInItem>(AOwnsObjects) {}
   // The first item whose Index equals Idx (case-sensitive), else nullptr.
   TVEXAPlugInItem* FindItem(const std::string& Idx) const;
@@ -104,7 +104,7 @@ class TVEXAPlugInGroupList;
 
 // A node of the tree of groups the consumers of one item type show.
 class TVEXAPlugInGroup {
-public:
+ public:
   TVEXAPlugInGroup();
   virtual ~TVEXAPlugInGroup();
   TVEXAPlugInGroup(const TVEXAPlugInGroup&) = delete;
@@ -121,12 +121,12 @@ public:
   TVEXAPlugInGroupList& SubGroups() { return *FSubGroups; }
   const TVEXAPlugInGroupList& SubGroups() const { return *FSubGroups; }
 
-private:
+ private:
   std::unique_ptr<TVEXAPlugInGroupList> FSubGroups;  // owning
 };
 
 class TVEXAPlugInGroupList : public Classes::TObjectList<TVEXAPlugInGroup> {
-public:
+ public:
   explicit TVEXAPlugInGroupList(bool AOwnsObjects) : Classes::TObjectList<TVEXAPlugInGroup>(AOwnsObjects) {}
   // The first top-level group whose GroupIndex equals AGroupIdx; sub-groups are not searched.
   TVEXAPlugInGroup* FindGroup(const std::string& AGroupIdx) const;
@@ -138,7 +138,7 @@ public:
 
 // Identifies an item instance a module created.
 class IVEXAPlugInItemIntf : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{28D819E4-FE27-4D48-A72F-484E16534438}");
 };
 
@@ -146,7 +146,7 @@ using TVEXAPlugInItemIntfPtr = Interfaces::TIntfPtr<IVEXAPlugInItemIntf>;
 
 // What a module answers to its host.
 class IVEXAPlugInIntf : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{47F9C9B2-6AD3-4690-A823-BD2AFA9232F3}");
   // Appends copies (made by the module, owned by the caller from then on) of the groups and items
   // of one type. PlugInName is the module's file name as the host knows it.
@@ -162,14 +162,14 @@ public:
 
 // An item instance that runs an action (most often: opens its form).
 class IVEXAPlugInItemExecuteIntf : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{9371B956-FD05-4D70-A08B-6BBC8BCE575D}");
   virtual void Execute(const std::string& CustomStrData) = 0;
 };
 
 // An item instance that is a page embedded into a panel of the host.
 class IVEXAPlugInItemPanelIntf : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{374F2BB9-6E18-4477-B1AE-47DCECF0399E}");
   virtual void Prepare(uVEXAControls::TWinControl* AParent) = 0;
   virtual uVEXAControls::TWinControl* GetWinControl() = 0;
@@ -180,7 +180,7 @@ class TVEXAPlugInItemDockItemPassObj;
 
 // A panel that docks into the host's dock sites. Nothing here implements or calls it yet.
 class IVEXAPlugInItemDockItemIntf : public IVEXAPlugInItemPanelIntf {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{76714254-B63F-4C54-A313-F736FF513E6E}");
   // Hands the dock item its link to the host's entry for it.
   virtual void SetDockItemPassObj(TVEXAPlugInItemDockItemPassObj* APassObj) = 0;
@@ -196,15 +196,14 @@ inline constexpr const char* GetVEXAPlugInInterfaceName = "GetVEXAPlugInInterfac
 using TVEXAPlugInClientHelperItemFactory = std::function<TVEXAPlugInItemIntfPtr()>;
 using TVEXAPlugInClientHelperGetItemProc = std::function<TVEXAPlugInItemIntfPtr(
     const std::string& ItemTypeID, const std::string& Idx, const std::string& CustomStrData)>;
-using TVEXAPlugInClientHelperGetItemsProc =
-    std::function<void(const std::string& ItemTypeID, TVEXAPlugInGroupList& GrpList,
-                       TVEXAPlugInItemList& ItemList, const std::string& PlugInName,
-                       const std::string& CustomStrData)>;
+using TVEXAPlugInClientHelperGetItemsProc = std::function<void(
+    const std::string& ItemTypeID, TVEXAPlugInGroupList& GrpList, TVEXAPlugInItemList& ItemList,
+    const std::string& PlugInName, const std::string& CustomStrData)>;
 using TVEXAPlugInItemDockItemUpdateUIProc = std::function<void(
     TVEXAPlugInItem* Item, const std::string& Caption, bool Visible, bool Enabled, bool Checked)>;
 
 class TVEXAPlugInItemDockItemPassObj {
-public:
+ public:
   TVEXAPlugInItem* LinkedItem = nullptr;  // not owned
   TVEXAPlugInItemDockItemUpdateUIProc UpdateUI;
 };

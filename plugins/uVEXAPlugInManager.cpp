@@ -18,7 +18,7 @@ TVEXAPlugInManager*& ManagerSlot() {
 
 // Holds one reference on a listed module for the length of a call into it.
 class TModuleReference {
-public:
+ public:
   TModuleReference(TVEXADLLManager& AMgr, TVEXAModuleHandle AHandle) : FMgr(AMgr), FHandle(AHandle) {
     FMgr.IncDLLFormCount(FHandle);
   }
@@ -26,7 +26,7 @@ public:
   TModuleReference(const TModuleReference&) = delete;
   TModuleReference& operator=(const TModuleReference&) = delete;
 
-private:
+ private:
   TVEXADLLManager& FMgr;
   TVEXAModuleHandle FHandle;
 };
@@ -39,8 +39,12 @@ void SortGroups(TVEXAPlugInGroupList& Groups) {
 
 }  // namespace
 
-TVEXAPlugInManager* VEXAPlugInManager() { return ManagerSlot(); }
-void SetVEXAPlugInManager(TVEXAPlugInManager* AManager) { ManagerSlot() = AManager; }
+TVEXAPlugInManager* VEXAPlugInManager() {
+  return ManagerSlot();
+}
+void SetVEXAPlugInManager(TVEXAPlugInManager* AManager) {
+  ManagerSlot() = AManager;
+}
 
 // ---- TVEXAPlugInManager ----------------------------------------------------------------------------
 
@@ -119,12 +123,14 @@ void TVEXAPlugInManager::FillCacheItem(TVEXAPlugInCacheItem& Entry) {
     Interfaces::TIntfPtr<IVEXAPlugInIntf> Intf(ResolveInterface(Handle, PlugIn.PlugInFileName));
     if (Intf) Intf->GetItems(Entry.ItemTypeID, Entry.GrpList, Entry.ItemList, PlugIn.PlugInFileName, "");
   }
-  Entry.ItemList.Sort([](const TVEXAPlugInItem* A, const TVEXAPlugInItem* B) { return A->OrderID < B->OrderID; });
+  Entry.ItemList.Sort(
+      [](const TVEXAPlugInItem* A, const TVEXAPlugInItem* B) { return A->OrderID < B->OrderID; });
   SortGroups(Entry.GrpList);
 }
 
 void TVEXAPlugInManager::LoadItems(const std::string& ItemTypeID, TVEXAPlugInGroupList& GrpList,
-                                   TVEXAPlugInItemList& ItemList, bool ForceReload, const std::string& Supports) {
+                                   TVEXAPlugInItemList& ItemList, bool ForceReload,
+                                   const std::string& Supports) {
   spdlog::trace("LoadItems {}", ItemTypeID);
   if (GrpList.OwnsObjects() || ItemList.OwnsObjects())
     throw SysUtils::Exception(std::string(ClassName()) + ": GrpList or ItemList set to own objects.");
@@ -178,7 +184,8 @@ void TVEXAPlugInManager::ExecuteItem(const TVEXAPlugInItem& PlugInItem, const st
   ExecuteItem(PlugInItem.ItemTypeID, PlugInItem.Index, PlugInItem.PlugInFileName, CustomStrData);
 }
 
-TVEXAPlugInItemIntfPtr TVEXAPlugInManager::CreateInstance(const std::string& ItemTypeID, const std::string& Idx,
+TVEXAPlugInItemIntfPtr TVEXAPlugInManager::CreateInstance(const std::string& ItemTypeID,
+                                                          const std::string& Idx,
                                                           const std::string& PlugInFileName) {
   std::string FileName = PlugInFileName;
   if (FileName.empty()) {
@@ -213,10 +220,12 @@ void TVEXAPlugInManager::ReleaseKeepLoaded() {
 
 // ---- TVEXAPlugInConsumerHelper ----------------------------------------------------------------------
 
-TVEXAPlugInConsumerHelper::TVEXAPlugInConsumerHelper(const std::string& PlugInItemID, const std::string& Supports,
+TVEXAPlugInConsumerHelper::TVEXAPlugInConsumerHelper(const std::string& PlugInItemID,
+                                                     const std::string& Supports,
                                                      TVEXAPlugInManager* AManager)
     : FManager(AManager ? AManager : VEXAPlugInManager()) {
-  SysUtils::Assert(FManager != nullptr, "TVEXAPlugInConsumerHelper: no plug-in manager", "uVEXAPlugInManager");
+  SysUtils::Assert(FManager != nullptr, "TVEXAPlugInConsumerHelper: no plug-in manager",
+                   "uVEXAPlugInManager");
   FManager->LoadItems(PlugInItemID, FGroups, FItems, false, Supports);
 }
 
@@ -236,7 +245,9 @@ TVEXAPlugInGroup* TVEXAPlugInConsumerHelper::FindGroupByPlugInIndex(const std::s
   return FGroups.FindGroup(GroupIdx);
 }
 
-TVEXAPlugInItem* TVEXAPlugInConsumerHelper::FindItemByListIndex(int ListIdx) const { return FItems.Items(ListIdx); }
+TVEXAPlugInItem* TVEXAPlugInConsumerHelper::FindItemByListIndex(int ListIdx) const {
+  return FItems.Items(ListIdx);
+}
 
 TVEXAPlugInItemIntfPtr TVEXAPlugInConsumerHelper::GetInterfaceByListIndex(int ListIdx) const {
   TVEXAPlugInItem* Item = FindItemByListIndex(ListIdx);
@@ -251,8 +262,9 @@ void TVEXAPlugInConsumerHelper::ExecuteItemByListIndex(int ListIdx, const std::s
 
 // ---- TVEXAPlugInItemLink --------------------------------------------------------------------------
 
-TVEXAPlugInItemLink::TVEXAPlugInItemLink(uVEXAControls::TComponent* AFormOwner, const std::string& APlugInItemType,
-                                         const std::string& AIndexList, const std::string& ASupports,
+TVEXAPlugInItemLink::TVEXAPlugInItemLink(uVEXAControls::TComponent* AFormOwner,
+                                         const std::string& APlugInItemType, const std::string& AIndexList,
+                                         const std::string& ASupports,
                                          TVEXAPlugInItemLinkExecuteProc AOnExecute,
                                          uVEXAControls::TImageList* AImageList, bool AAllowShortcuts,
                                          TVEXAPlugInManager* AManager)
@@ -319,7 +331,9 @@ void TVEXAPlugInItemLink::FillDisplayItems() {
   }
 }
 
-std::unique_ptr<TVEXAPlugInItemLinkEditor> TVEXAPlugInItemLink::NeedEditorForm() { return nullptr; }
+std::unique_ptr<TVEXAPlugInItemLinkEditor> TVEXAPlugInItemLink::NeedEditorForm() {
+  return nullptr;
+}
 
 void TVEXAPlugInItemLink::ExecuteItem(TVEXAPlugInItem& Item) {
   bool Allow = true;
@@ -327,7 +341,9 @@ void TVEXAPlugInItemLink::ExecuteItem(TVEXAPlugInItem& Item) {
   if (Allow) FHelper->Manager().ExecuteItem(Item, CustomStrData.Text());
 }
 
-std::string TVEXAPlugInItemLink::GetIndexList() const { return IndexList.Text(); }
+std::string TVEXAPlugInItemLink::GetIndexList() const {
+  return IndexList.Text();
+}
 
 void TVEXAPlugInItemLink::Configure() {
   std::unique_ptr<TVEXAPlugInItemLinkEditor> Editor = NeedEditorForm();
@@ -349,7 +365,8 @@ void TVEXAPlugInItemLinkTBX::RenderItems() {
     TVEXAPlugInItem* Item = Entry->Item;
     uVEXAControls::TMenuItem& MenuItem = FMenu.Add(Item->Title);
     MenuItem.ShortCut = Entry->ShortCut;
-    if (ImageList && Item->Bitmap && !Item->Bitmap->Empty()) MenuItem.ImageIndex = ImageList->Add(*Item->Bitmap);
+    if (ImageList && Item->Bitmap && !Item->Bitmap->Empty())
+      MenuItem.ImageIndex = ImageList->Add(*Item->Bitmap);
     MenuItem.OnClick = [this, Item] { ExecuteItem(*Item); };
   }
   if (FMenu.Count() > 0) FMenu.Add("-");
@@ -366,7 +383,9 @@ void TVEXAPlugInCheckList::Add(const std::string& ModuleID, TVEXAModuleHandle In
   Add(ModuleID, SysUtils::ExtractFileName(TVEXADLLManager::GetModuleFileName(Inst)));
 }
 
-bool TVEXAPlugInCheckList::Contains(const std::string& ModuleID) const { return IndexOfName(ModuleID) >= 0; }
+bool TVEXAPlugInCheckList::Contains(const std::string& ModuleID) const {
+  return IndexOfName(ModuleID) >= 0;
+}
 
 bool TVEXAPlugInCheckList::Compare(const TVEXAPlugInCheckList& CompareTo, std::string& FailedMessage) const {
   bool Result = true;

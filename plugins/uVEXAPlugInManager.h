@@ -28,7 +28,7 @@ using uVEXAPlugInIntf::TVEXAPlugInItemList;
 
 // One module file the manager knows.
 class TVEXAPlugIn {
-public:
+ public:
   std::string PlugInFileName;  // full path
   bool Package = false;        // load as a runtime package rather than a plain library
   bool KeepLoaded = false;
@@ -38,14 +38,14 @@ public:
 
 // What the modules returned for one item type. Owns the groups and items.
 class TVEXAPlugInCacheItem {
-public:
+ public:
   std::string ItemTypeID;
   TVEXAPlugInGroupList GrpList{true};
   TVEXAPlugInItemList ItemList{true};
 };
 
 class TVEXAPlugInManager {
-public:
+ public:
   // ADLLMgr is required and not owned.
   explicit TVEXAPlugInManager(TVEXADLLManager* ADLLMgr);
   virtual ~TVEXAPlugInManager();
@@ -88,7 +88,7 @@ public:
   // The entry point most recently resolved (nullptr when the last module had none).
   uVEXAPlugInIntf::TVEXAGetPlugInInterface GetVEXAPlugInInterface() const { return FGetVEXAPlugInInterface; }
 
-private:
+ private:
   // Loads the module of a registered plug-in through the DLL manager; exceptions propagate.
   bool LoadPlugInModule(const TVEXAPlugIn& PlugIn);
   uVEXAPlugInIntf::IVEXAPlugInIntf* ResolveInterface(TVEXAModuleHandle Handle, const std::string& FileName);
@@ -108,7 +108,7 @@ void SetVEXAPlugInManager(TVEXAPlugInManager* AManager);
 
 // The items of one type as a flat list, for a form. References objects of the manager's cache.
 class TVEXAPlugInConsumerHelper {
-public:
+ public:
   // Uses the application's plug-in manager when AManager is nullptr.
   TVEXAPlugInConsumerHelper(const std::string& PlugInItemID, const std::string& Supports,
                             TVEXAPlugInManager* AManager = nullptr);
@@ -126,7 +126,7 @@ public:
   TVEXAPlugInItemList& Items() { return FItems; }
   TVEXAPlugInManager& Manager() const { return *FManager; }
 
-private:
+ private:
   TVEXAPlugInManager* FManager;  // not owned
   TVEXAPlugInGroupList FGroups{false};
   TVEXAPlugInItemList FItems{false};
@@ -134,7 +134,7 @@ private:
 
 // Draws a helper's items; what it draws on is the subclass's business.
 class TVEXAPlugInRenderer {
-public:
+ public:
   virtual ~TVEXAPlugInRenderer() = default;
   virtual void Render(TVEXAPlugInItemList& Items, TVEXAPlugInGroupList& Groups,
                       uVEXAControls::TImageList* ImageList) = 0;
@@ -149,7 +149,7 @@ using TVEXAPlugInItemLinkExecuteProc =
     std::function<void(TVEXAPlugInItemLink& Sender, TVEXAPlugInItem& Item, bool& Allow)>;
 
 class TVEXAPlugInItemLinkDisplayItem {
-public:
+ public:
   bool IsSeparator = false;
   TVEXAPlugInItem* Item = nullptr;  // not owned
   uVEXAControls::TShortCut ShortCut = 0;
@@ -158,7 +158,7 @@ public:
 // The editor a link opens to let the user order its entries. OnChange is called after the user
 // changed IndexList.
 class TVEXAPlugInItemLinkEditor {
-public:
+ public:
   virtual ~TVEXAPlugInItemLinkEditor() = default;
   virtual void Edit(TVEXAPlugInItemList& Items, Classes::TStringList& IndexList, bool AllowShortcuts,
                     const std::function<void()>& OnChange) = 0;
@@ -168,7 +168,7 @@ public:
 // holds one item index per line ("" = separator; "index=Ctrl+S" with shortcuts). Create it through
 // New<...>() so the virtual filtering and rendering of the subclass run after construction.
 class TVEXAPlugInItemLink {
-public:
+ public:
   TVEXAPlugInItemLink(uVEXAControls::TComponent* AFormOwner, const std::string& APlugInItemType,
                       const std::string& AIndexList, const std::string& ASupports,
                       TVEXAPlugInItemLinkExecuteProc AOnExecute, uVEXAControls::TImageList* AImageList,
@@ -207,20 +207,20 @@ public:
   TVEXAPlugInConsumerHelper& Helper() { return *FHelper; }
   Classes::TObjectList<TVEXAPlugInItemLinkDisplayItem>& DisplayList() { return FDisplayList; }
 
-private:
+ private:
   std::unique_ptr<TVEXAPlugInConsumerHelper> FHelper;
   Classes::TObjectList<TVEXAPlugInItemLinkDisplayItem> FDisplayList{true};
 };
 
 // The toolbar link: one menu entry per display entry, then "Configure List".
 class TVEXAPlugInItemLinkTBX : public TVEXAPlugInItemLink {
-public:
+ public:
   using TVEXAPlugInItemLink::TVEXAPlugInItemLink;
   const char* ClassName() const override { return "TVEXAPlugInItemLinkTBX"; }
   void RenderItems() override;
   uVEXAControls::TMenuItem& Menu() { return FMenu; }
 
-private:
+ private:
   uVEXAControls::TMenuItem FMenu;
 };
 
@@ -229,7 +229,7 @@ private:
 // An extension object of the application globals that follows the login lifecycle. Not reference
 // counted: the globals own it.
 class TVEXAGlobalsPlugIn : public Interfaces::TVEXAInterfacedObjectNoRef {
-public:
+ public:
   TVEXAGlobalsPlugIn() = default;
   void Initialize() { DoIntialize(); }
   void BeforeLogin() { DoBeforeLogin(); }
@@ -238,7 +238,7 @@ public:
   void AfterLogout() { DoAfterLogout(); }
   void Finalize() { DoFinalize(); }
 
-protected:
+ protected:
   virtual void DoIntialize() {}
   virtual void DoBeforeLogin() {}
   virtual void DoAfterLogin() {}
@@ -256,7 +256,7 @@ TVEXAGlobalsPlugIn* GlobalsPlugInClass() {
 }
 
 class TVEXAGlobalsPlugInClassList : public std::vector<TVEXAGlobalsPlugInClass> {
-public:
+ public:
   void Add(std::initializer_list<TVEXAGlobalsPlugInClass> Classes) {
     for (auto C : Classes) push_back(C);
   }
@@ -268,7 +268,7 @@ using TVEXAGlobalsPlugInList = Classes::TObjectList<TVEXAGlobalsPlugIn>;
 
 // name=value lines: module ID = module file name.
 class TVEXAPlugInCheckList : public Classes::TStringList {
-public:
+ public:
   void Add(const std::string& ModuleID, const std::string& ModuleName);
   // The file name (without folder) of the loaded module with that handle.
   void Add(const std::string& ModuleID, TVEXAModuleHandle Inst);

@@ -7,6 +7,7 @@ inline constexpr const char* _sVEXAPlugInItemLinkTBXConfigureList = "Configure L
 inline constexpr const char* _sVEXAPlugInCheckListMissingOnServer =
     "This client has one or more plug-ins loading that requires an equivalent plug-in that is missing on the "
     "server.";
-inline constexpr const char* _sVEXAPlugInCheckListClientMissingServer = "Client plug-ins missing server plugins:";
+inline constexpr const char* _sVEXAPlugInCheckListClientMissingServer =
+    "Client plug-ins missing server plugins:";
 
 }  // namespace uVEXAPlugInResources

@@ -41,4 +41,6 @@ __attribute__((destructor)) static void ZorLibModuleFinalize() {
   }
 }
 
-extern "C" uVEXAPlugInIntf::IVEXAPlugInIntf* GetVEXAPlugInInterface() { return &ZorLib::PlugIn::PlugIn(); }
+extern "C" uVEXAPlugInIntf::IVEXAPlugInIntf* GetVEXAPlugInInterface() {
+  return &ZorLib::PlugIn::PlugIn();
+}

@@ -16,8 +16,12 @@ TPlugIn& PlugIn() {
   return *Instance();
 }
 
-void FreePlugIn() { Instance().reset(); }
+void FreePlugIn() {
+  Instance().reset();
+}
 
-bool PlugInExists() { return Instance() != nullptr; }
+bool PlugInExists() {
+  return Instance() != nullptr;
+}
 
 }  // namespace ZorLib::PlugIn

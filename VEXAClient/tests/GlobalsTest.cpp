@@ -22,12 +22,12 @@ const std::string BinDir = VEXA_BIN_DIR;
 const std::string TestModuleDir = VEXA_PLUGIN_TEST_DIR;
 
 class TTestEncryption : public Interfaces::TInterfacedObject, public IVEXAEncryption {
-public:
+ public:
   // Reversal keeps the tests readable; the real service is the application layer's.
   std::string EncryptString(const std::string& V) override { return std::string(V.rbegin(), V.rend()); }
   std::string DecryptString(const std::string& V) override { return std::string(V.rbegin(), V.rend()); }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAEncryption::IID) return static_cast<IVEXAEncryption*>(this);
     return TInterfacedObject::GetInterface(IID);
@@ -35,17 +35,17 @@ protected:
 };
 
 class IPlugInService : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{6A4C1E2B-8D3F-4B57-9A1C-0E2D3F4A5B6C}");
   virtual std::string Name() = 0;
 };
 
 template <int N>
 class TTestGlobalsPlugIn : public uVEXAPlugInManager::TVEXAGlobalsPlugIn, public IPlugInService {
-public:
+ public:
   std::string Name() override { return "plugin" + std::to_string(N); }
 
-protected:
+ protected:
   void DoIntialize() override { Trail().push_back(Name() + ".Initialize"); }
   void DoBeforeLogin() override { Trail().push_back(Name() + ".BeforeLogin"); }
   void DoAfterLogin() override { Trail().push_back(Name() + ".AfterLogin"); }
@@ -60,8 +60,9 @@ protected:
 
 // Globals over an application directory of the test's own, with a stored module list in memory.
 class TTestGlobals : public TVEXAGlobals {
-public:
-  TTestGlobals(std::string AAppDir, uVEXAControls::TComponent* AApp) : TVEXAGlobals(nullptr, AApp), FAppDir(AAppDir) {}
+ public:
+  TTestGlobals(std::string AAppDir, uVEXAControls::TComponent* AApp)
+      : TVEXAGlobals(nullptr, AApp), FAppDir(AAppDir) {}
   TStore Store;
   bool GiveEncryption = true;
   Classes::TStringList StoredModules;
@@ -98,13 +99,13 @@ public:
     ++ModuleListWrites;
   }
 
-private:
+ private:
   std::string FAppDir;
   int FNextID = 0;
 };
 
 class GlobalsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Trail().clear();
     AppDir = Platform::CreateTempDirectory("zor-globals-");
@@ -149,14 +150,15 @@ TEST_F(GlobalsTest, StartUpAndShutdownRunInTheirOrder) {
   TTestGlobals Globals(AppDir, &App);
   Globals.Initialize();
   EXPECT_EQ(VEXAGlobals(), &Globals);
-  EXPECT_EQ(Only(Trail(), {"InitPlugInClassList", "OnNeedEncryption", "OnNeedPersistedConfig", "OnNeedPlugInManager",
-                           "OnNeedLoginObject", "OnInitDatabaseLayer", "InitConfig", "InitPermissions",
-                           "LoadConfigFromPlugIns", "LoadPermissionsFromPlugIns", "plugin1.Initialize",
-                           "plugin2.Initialize"}),
-            (std::vector<std::string>{"InitPlugInClassList", "OnNeedEncryption", "OnNeedPersistedConfig",
-                                      "OnNeedPlugInManager", "OnNeedLoginObject", "OnInitDatabaseLayer", "InitConfig",
-                                      "InitPermissions", "LoadConfigFromPlugIns", "LoadPermissionsFromPlugIns",
-                                      "plugin1.Initialize", "plugin2.Initialize"}));
+  EXPECT_EQ(
+      Only(Trail(), {"InitPlugInClassList", "OnNeedEncryption", "OnNeedPersistedConfig",
+                     "OnNeedPlugInManager", "OnNeedLoginObject", "OnInitDatabaseLayer", "InitConfig",
+                     "InitPermissions", "LoadConfigFromPlugIns", "LoadPermissionsFromPlugIns",
+                     "plugin1.Initialize", "plugin2.Initialize"}),
+      (std::vector<std::string>{"InitPlugInClassList", "OnNeedEncryption", "OnNeedPersistedConfig",
+                                "OnNeedPlugInManager", "OnNeedLoginObject", "OnInitDatabaseLayer",
+                                "InitConfig", "InitPermissions", "LoadConfigFromPlugIns",
+                                "LoadPermissionsFromPlugIns", "plugin1.Initialize", "plugin2.Initialize"}));
   EXPECT_TRUE(Globals.DLLManager && Globals.PlugInManager && Globals.Login && Globals.Compression &&
               Globals.TimerPool && Globals.PersistedConfig());
   EXPECT_NE(Globals.AppInst, 0u);
@@ -178,8 +180,8 @@ TEST_F(GlobalsTest, StartUpAndShutdownRunInTheirOrder) {
             (std::vector<std::string>{"plugin1.BeforeLogout", "plugin2.BeforeLogout", "plugin1.AfterLogout",
                                       "plugin2.AfterLogout", "OnFreeDatabaseLayer", "plugin1.Finalize",
                                       "plugin2.Finalize"}));
-  EXPECT_EQ(Only(TraceLines(), {"Finalize", "Free *", "Application Components: *", "MainForm", "Begin *", "End *",
-                                "Set Encryption := nil"}),
+  EXPECT_EQ(Only(TraceLines(), {"Finalize", "Free *", "Application Components: *", "MainForm", "Begin *",
+                                "End *", "Set Encryption := nil"}),
             (std::vector<std::string>{"Finalize", "Free Login", "Free PlugInManager", "Free DLLManager",
                                       "Application Components: 1", "MainForm", "Begin OnFreeDatabaseLayer",
                                       "End OnFreeDatabaseLayer", "Free TimerPool", "Free PersistedConfig",
@@ -212,10 +214,11 @@ TEST_F(GlobalsTest, ModuleFilesAreRegisteredAndAnEmptyStoredListIsFilled) {
       Registered.push_back(SysUtils::ExtractFileName(P->PlugInFileName) + (P->Package ? " package" : "") +
                            (P->KeepLoaded ? " keep" : ""));
     }
-    EXPECT_EQ(Registered, (std::vector<std::string>{SysUtils::ExtractFileName(Platform::ModuleFileName()) + " keep",
-                                                    "ZORLIB.BPL package keep", "TestModuleA.ZORP keep",
-                                                    "TestModuleB.ZORP keep"}));
-    EXPECT_EQ(Globals.StoredModules.Items(), (std::vector<std::string>{"TestModuleA.ZORP", "TestModuleB.ZORP"}));
+    EXPECT_EQ(Registered, (std::vector<std::string>{
+                              SysUtils::ExtractFileName(Platform::ModuleFileName()) + " keep",
+                              "ZORLIB.BPL package keep", "TestModuleA.ZORP keep", "TestModuleB.ZORP keep"}));
+    EXPECT_EQ(Globals.StoredModules.Items(),
+              (std::vector<std::string>{"TestModuleA.ZORP", "TestModuleB.ZORP"}));
     EXPECT_EQ(Globals.ModuleListWrites, 1);
     Globals.Finalize();
   }
@@ -225,7 +228,8 @@ TEST_F(GlobalsTest, ModuleFilesAreRegisteredAndAnEmptyStoredListIsFilled) {
     Globals.StoredModules.SetText("Missing.ZORP\r\nTestModuleB.ZORP\r\n");
     Globals.Initialize();
     EXPECT_EQ(Globals.PlugInManager->PlugIns().Count(), 3);
-    EXPECT_EQ(SysUtils::ExtractFileName(Globals.PlugInManager->PlugIns()[2]->PlugInFileName), "TestModuleB.ZORP");
+    EXPECT_EQ(SysUtils::ExtractFileName(Globals.PlugInManager->PlugIns()[2]->PlugInFileName),
+              "TestModuleB.ZORP");
     EXPECT_EQ(Globals.ModuleListWrites, 0);
     Globals.Finalize();
   }

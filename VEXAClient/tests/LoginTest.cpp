@@ -11,13 +11,13 @@ using namespace uVEXALogin;
 namespace {
 
 class TReceiver : public uVEXAMessages::IVEXAMessageReceiver {
-public:
+ public:
   std::vector<std::string> Got;
   void ReceiveMessage(const std::string& MessageID) override { Got.push_back(MessageID); }
 };
 
 class LoginTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     spdlog::set_level(spdlog::level::err);
     Trail().clear();
@@ -124,10 +124,10 @@ TEST_F(LoginTest, RuntimeLoginStartsTheSessionWithTheUsersSettings) {
   EXPECT_TRUE(Login->LoggedIn());
   EXPECT_EQ(Login->LookUpConfig("Users")->ConfigLookupID, 7);
   EXPECT_EQ(Login->LookUpConfig("Groups")->ConfigLookupID, 3);
-  EXPECT_EQ(Trail(), (std::vector<std::string>{"first.BeforeLogin", "second.BeforeLogin", "OnLoginChange in",
-                                               "Read APPLICATION#0", "Read GROUPS#3", "Read USERS#7",
-                                               "Permissions.Read", "ApplyUserSettings", "CheckForExpiredPassword",
-                                               "first.AfterLogin", "second.AfterLogin"}));
+  EXPECT_EQ(Trail(), (std::vector<std::string>{
+                         "first.BeforeLogin", "second.BeforeLogin", "OnLoginChange in", "Read APPLICATION#0",
+                         "Read GROUPS#3", "Read USERS#7", "Permissions.Read", "ApplyUserSettings",
+                         "CheckForExpiredPassword", "first.AfterLogin", "second.AfterLogin"}));
   EXPECT_FALSE(Dialogs.Applied.SoundOn);
   EXPECT_FALSE(Dialogs.Applied.TrainingMode);
   EXPECT_EQ(Dialogs.Applied.HighlightBackground, 255);
@@ -138,8 +138,9 @@ TEST_F(LoginTest, RuntimeLoginStartsTheSessionWithTheUsersSettings) {
   Login->LookUpItem("AutoLogoffInterval")->SetAsInteger(45);
   Trail().clear();
   EXPECT_TRUE(Login->LogOut(false));
-  EXPECT_EQ(Trail(), (std::vector<std::string>{"first.BeforeLogout", "second.BeforeLogout", "Write USERS#7",
-                                               "OnLoginChange out", "first.AfterLogout", "second.AfterLogout"}));
+  EXPECT_EQ(Trail(),
+            (std::vector<std::string>{"first.BeforeLogout", "second.BeforeLogout", "Write USERS#7",
+                                      "OnLoginChange out", "first.AfterLogout", "second.AfterLogout"}));
   EXPECT_NE((Store.Sections[{"USERS", 7}].find("AutoLogoffInterval=54")), std::string::npos);
   EXPECT_EQ(Receiver.Got.size(), 2u);
   EXPECT_TRUE(Dialogs.Asked.empty());

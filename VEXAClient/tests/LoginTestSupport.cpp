@@ -26,7 +26,8 @@ std::string TMemoryConfig::OnReadConfigFromDB(const std::string& AConfigName, in
   return It == FStore.Sections.end() ? std::string() : It->second;
 }
 
-void TMemoryConfig::OnWriteConfigFromDB(const std::string& AConfigName, int32_t LookupID, const std::string& Value) {
+void TMemoryConfig::OnWriteConfigFromDB(const std::string& AConfigName, int32_t LookupID,
+                                        const std::string& Value) {
   Trail().push_back("Write " + AConfigName + "#" + std::to_string(LookupID));
   FStore.Sections[{AConfigName, LookupID}] = Value;
   ++FStore.Writes;
@@ -59,7 +60,9 @@ std::unique_ptr<TVEXAPermissions> TTestLogin::OnNeedPermissionObject(const std::
   return std::make_unique<TMemoryPermissions>(Name);
 }
 
-std::unique_ptr<TVEXALogging> TTestLogin::OnNeedLoggingObject() { return std::make_unique<TTestLogging>(); }
+std::unique_ptr<TVEXALogging> TTestLogin::OnNeedLoggingObject() {
+  return std::make_unique<TTestLogging>();
+}
 
 void TTestLogin::OnLoginChange() {
   Trail().push_back(std::string("OnLoginChange ") + (LoggedIn() ? "in" : "out"));
@@ -80,7 +83,9 @@ void TTestLogin::InitConfig() {
   AddDefaultConfigItems(*AddConfig("Users"), DefaultVEXAUserConfigItems());
 }
 
-void TTestLogin::InitPermissions() { Trail().push_back("InitPermissions"); }
+void TTestLogin::InitPermissions() {
+  Trail().push_back("InitPermissions");
+}
 
 void TTestLogin::LoadConfigFromPlugIns() {
   Trail().push_back("LoadConfigFromPlugIns");
@@ -92,9 +97,13 @@ void TTestLogin::LoadPermissionsFromPlugIns() {
   TVEXALogin::LoadPermissionsFromPlugIns();
 }
 
-void TTestLogin::OnLoginFormAbort() { Trail().push_back("OnLoginFormAbort"); }
+void TTestLogin::OnLoginFormAbort() {
+  Trail().push_back("OnLoginFormAbort");
+}
 
-void TTestLogin::CheckForExpiredPassword() { Trail().push_back("CheckForExpiredPassword"); }
+void TTestLogin::CheckForExpiredPassword() {
+  Trail().push_back("CheckForExpiredPassword");
+}
 
 bool TTestLogin::DoRuntimeLogin(TVEXALoginInformation& LoginInfo) {
   int32_t Found = -1;
@@ -106,7 +115,8 @@ bool TTestLogin::DoRuntimeLogin(TVEXALoginInformation& LoginInfo) {
   return true;
 }
 
-bool TTestLogin::OnCheckPassword(const std::string& AUserName, const std::string& UserPassword, int32_t& AUserID) {
+bool TTestLogin::OnCheckPassword(const std::string& AUserName, const std::string& UserPassword,
+                                 int32_t& AUserID) {
   if (AUserName != "alice" || UserPassword != "secret") return false;
   AUserID = 7;
   return true;

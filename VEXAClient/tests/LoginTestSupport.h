@@ -25,19 +25,20 @@ std::vector<std::string>& Trail();
 // Database sections over the store. Stored values are reversed, so the tests see that the
 // section is enciphered on its way to the storage.
 class TMemoryConfig : public TVEXADataListDB {
-public:
+ public:
   TMemoryConfig(const std::string& AConfigName, TStore& AStore);
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem& Item) override;
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem& Item) override;
   std::string OnReadConfigFromDB(const std::string& ConfigName, int32_t LookupID) override;
-  void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID, const std::string& Value) override;
+  void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID,
+                           const std::string& Value) override;
 
-private:
+ private:
   TStore& FStore;
 };
 
 class TMemoryPermissions : public TVEXAPermissions {
-public:
+ public:
   explicit TMemoryPermissions(const std::string& AName) : TVEXAPermissions(AName) {}
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem&) override { return Value; }
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem&) override { return Stored; }
@@ -50,14 +51,14 @@ public:
 };
 
 class TTestLogging : public TVEXALogging {
-public:
+ public:
   void AddLogEntry(const std::string& Action, const std::string&, const std::string&, int32_t) override {
     Trail().push_back("log " + Action);
   }
 };
 
 class TTestDialogs : public IVEXALoginDialogs {
-public:
+ public:
   bool ConfirmAnswer = true;
   bool LoginAnswer = false;
   std::string EnterUser = "alice";
@@ -72,7 +73,7 @@ public:
 // The application layer's part, as far as the tests need it: the three sections with their
 // defaults, lookup ids following the session, a password check against one user.
 class TTestLogin : public TVEXALogin {
-public:
+ public:
   explicit TTestLogin(TStore& AStore) : FStore(AStore) {}
   bool GiveConfigObject = true;
   bool GivePermissionObject = true;
@@ -89,22 +90,23 @@ public:
   void OnLoginFormAbort() override;
   void CheckForExpiredPassword() override;
   bool DoRuntimeLogin(TVEXALoginInformation& LoginInfo) override;
-  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword, int32_t& AUserID) override;
+  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword,
+                       int32_t& AUserID) override;
 
-private:
+ private:
   TStore& FStore;
 };
 
 // Records the login lifecycle as callbacks see it.
 class TRecordingCallback : public Interfaces::TVEXAInterfacedObjectNoRef, public IVEXALoginCallback {
-public:
+ public:
   explicit TRecordingCallback(std::string AName) : FName(std::move(AName)) {}
   void BeforeLogin() override { Trail().push_back(FName + ".BeforeLogin"); }
   void AfterLogin() override { Trail().push_back(FName + ".AfterLogin"); }
   void BeforeLogout() override { Trail().push_back(FName + ".BeforeLogout"); }
   void AfterLogout() override { Trail().push_back(FName + ".AfterLogout"); }
 
-private:
+ private:
   std::string FName;
 };
 

@@ -67,7 +67,8 @@ TEST(PlugInItem, SubclassFlagsAreCopiedOnlyBetweenTheSameClass) {
   Tool.Title = "tool";
 
   std::unique_ptr<TVEXAPlugInItem> Copy(Tool.Create());
-  ASSERT_NE(dynamic_cast<TVEXAPlugInItemToolbar*>(Copy.get()), nullptr) << "the virtual constructor keeps the class";
+  ASSERT_NE(dynamic_cast<TVEXAPlugInItemToolbar*>(Copy.get()), nullptr)
+      << "the virtual constructor keeps the class";
   Copy->Assign(Tool);
   auto& ToolCopy = dynamic_cast<TVEXAPlugInItemToolbar&>(*Copy);
   EXPECT_TRUE(ToolCopy.SeparatorBefore && ToolCopy.ShowCaption && ToolCopy.AutoCheck);
@@ -147,7 +148,7 @@ TEST(PlugInLists, FindAndAssignFollowTheirRules) {
 
 // Records what a module's reserved items add to the login.
 class TRecordingLogin : public IVEXAPlugInLoginTarget {
-public:
+ public:
   std::vector<std::string> Calls;
   void AddPermission(const std::string& PermID, const std::string& PermName, int32_t PermVal) override {
     Calls.push_back("perm " + PermID + "|" + PermName + "|" + std::to_string(PermVal));
@@ -164,32 +165,36 @@ public:
 };
 
 class TLoginTargetScope {
-public:
-  explicit TLoginTargetScope(IVEXAPlugInLoginTarget* T) : FOld(VEXAPlugInLoginTarget()) { SetVEXAPlugInLoginTarget(T); }
+ public:
+  explicit TLoginTargetScope(IVEXAPlugInLoginTarget* T) : FOld(VEXAPlugInLoginTarget()) {
+    SetVEXAPlugInLoginTarget(T);
+  }
   ~TLoginTargetScope() { SetVEXAPlugInLoginTarget(FOld); }
 
-private:
+ private:
   IVEXAPlugInLoginTarget* FOld;
 };
 
-class TExecItem : public Interfaces::TInterfacedObject, public IVEXAPlugInItemIntf, public IVEXAPlugInItemExecuteIntf {
-public:
+class TExecItem : public Interfaces::TInterfacedObject,
+                  public IVEXAPlugInItemIntf,
+                  public IVEXAPlugInItemExecuteIntf {
+ public:
   explicit TExecItem(std::vector<std::string>* ALog) : FLog(ALog) {}
   void Execute(const std::string& CustomStrData) override { FLog->push_back("execute " + CustomStrData); }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAPlugInItemIntf::IID) return static_cast<IVEXAPlugInItemIntf*>(this);
     if (IID == IVEXAPlugInItemExecuteIntf::IID) return static_cast<IVEXAPlugInItemExecuteIntf*>(this);
     return TInterfacedObject::GetInterface(IID);
   }
 
-private:
+ private:
   std::vector<std::string>* FLog;
 };
 
 class TPlainItem : public Interfaces::TInterfacedObject, public IVEXAPlugInItemIntf {
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAPlugInItemIntf::IID) return static_cast<IVEXAPlugInItemIntf*>(this);
     return TInterfacedObject::GetInterface(IID);
@@ -253,7 +258,9 @@ TEST(PlugInClientHelper, RegistrationFailuresCarryTheProductsTexts) {
     Helper.AddPlugInItem(NewItem("TYPE", "IDX", "Second"), nullptr);
     FAIL() << "no exception";
   } catch (const SysUtils::Exception& E) {
-    EXPECT_EQ(E.Message(), "A plug in with Type ID and Index already exists:\r\nType ID: TYPE\r\nIndex: IDX\r\nTitle: Second");
+    EXPECT_EQ(
+        E.Message(),
+        "A plug in with Type ID and Index already exists:\r\nType ID: TYPE\r\nIndex: IDX\r\nTitle: Second");
   }
   // "idx" differs by case only and is a different item.
   Helper.AddPlugInItem(NewItem("TYPE", "idx"), nullptr);
@@ -308,7 +315,8 @@ TEST(PlugInClientHelper, GetItemsHandsOutStampedCopiesAndCallsTheItemsProcedures
   Helper.AddGetItemsProc(nullptr);  // ignored
   Helper.AddGetItemsProc([&](const std::string& Type, TVEXAPlugInGroupList& G, TVEXAPlugInItemList& I,
                              const std::string& Name, const std::string& Data) {
-    Calls.push_back(Type + "|" + std::to_string(G.Count()) + "|" + std::to_string(I.Count()) + "|" + Name + "|" + Data);
+    Calls.push_back(Type + "|" + std::to_string(G.Count()) + "|" + std::to_string(I.Count()) + "|" + Name +
+                    "|" + Data);
   });
 
   TVEXAPlugInGroupList Groups(true);
@@ -382,20 +390,21 @@ TEST(PlugInClientHelper, ExecuteAndCreateInstanceGoThroughTheItemsFactory) {
   EXPECT_FALSE(Helper.CreateInstance("OTHER", "RUN", ""));
 
   // The helper answers IVEXAPlugInIntf and is not reference counted.
-  auto Intf = Interfaces::Supports<IVEXAPlugInIntf>(static_cast<Interfaces::TVEXAInterfacedObjectNoRef*>(&Helper));
+  auto Intf =
+      Interfaces::Supports<IVEXAPlugInIntf>(static_cast<Interfaces::TVEXAInterfacedObjectNoRef*>(&Helper));
   EXPECT_TRUE(Intf);
 }
 
 // ---- Form wrapper ------------------------------------------------------------------------------------
 
 class ISomethingExtra : public virtual Interfaces::IInterface {
-public:
+ public:
   static constexpr Interfaces::TGUID IID = Interfaces::MakeGUID("{0D7E3C52-3C55-4C1B-9C57-4F4C1E9C5A01}");
   virtual int Answer() = 0;
 };
 
 class TExtraForm : public uVEXAControls::TForm, public ISomethingExtra {
-public:
+ public:
   int Answer() override { return 42; }
   static int& Alive() {
     static int N = 0;
@@ -404,7 +413,7 @@ public:
   TExtraForm() : TForm(nullptr) { ++Alive(); }
   ~TExtraForm() override { --Alive(); }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == ISomethingExtra::IID) return static_cast<ISomethingExtra*>(this);
     return TForm::GetInterface(IID);

@@ -29,11 +29,15 @@ std::vector<std::string>& Events() {
 }  // namespace
 
 // The modules report what happens inside them through this (the test program exports it).
-extern "C" void VEXATestRecordEvent(const char* Event) { Events().push_back(Event); }
+extern "C" void VEXATestRecordEvent(const char* Event) {
+  Events().push_back(Event);
+}
 
 namespace {
 
-std::string ModulePath(const char* Name) { return std::string(VEXA_PLUGIN_TEST_DIR) + "/" + Name; }
+std::string ModulePath(const char* Name) {
+  return std::string(VEXA_PLUGIN_TEST_DIR) + "/" + Name;
+}
 const std::string ModuleA = ModulePath("TestModuleA.ZORP");
 const std::string ModuleB = ModulePath("TestModuleB.ZORP");
 
@@ -63,7 +67,7 @@ std::vector<std::string> GroupTree(const TVEXAPlugInGroupList& Groups) {
 
 // A manager whose hook drops plug-ins that fail to load and remembers the messages.
 class TDroppingManager : public TVEXAPlugInManager {
-public:
+ public:
   using TVEXAPlugInManager::TVEXAPlugInManager;
   std::vector<std::string> Errors;
   bool Drop = true;
@@ -74,7 +78,7 @@ public:
 };
 
 class PlugInManagerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Events().clear();
     spdlog::set_level(spdlog::level::err);
@@ -103,8 +107,8 @@ TEST_F(PlugInManagerTest, ItemsOfATypeAreCollectedOnceAndSortedAtEveryGroupLevel
   TVEXAPlugInItemList Items(false);
   Manager->LoadItems(TestModules::TypeMenu, Groups, Items);
   EXPECT_EQ(Indexes(Items), (std::vector<std::string>{"B-05", "A-10", "B-20", "A-30", "B-40", "A-50"}));
-  EXPECT_EQ(GroupTree(Groups), (std::vector<std::string>{"G-10", "G-20", "  G-20-10", "  G-20-30", "    G-20-30-1",
-                                                        "    G-20-30-2"}));
+  EXPECT_EQ(GroupTree(Groups), (std::vector<std::string>{"G-10", "G-20", "  G-20-10", "  G-20-30",
+                                                         "    G-20-30-1", "    G-20-30-2"}));
   EXPECT_EQ(Items[1]->PlugInFileName, ModuleA);
   EXPECT_EQ(Items[0]->PlugInFileName, ModuleB);
   ASSERT_TRUE(Items[3]->Bitmap) << "A-30 carries its image across the module boundary";
@@ -182,7 +186,8 @@ TEST_F(PlugInManagerTest, CallerListsThatOwnTheirObjectsAreRefused) {
 }
 
 TEST_F(PlugInManagerTest, ModulesThatCannotBeUsedAreReportedAndSkipped) {
-  std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("zor-plugins-" + std::to_string(::getpid()));
+  std::filesystem::path Dir =
+      std::filesystem::temp_directory_path() / ("zor-plugins-" + std::to_string(::getpid()));
   std::filesystem::create_directories(Dir);
   std::string NotElf = (Dir / "NotElf.ZORP").string();
   std::ofstream(NotElf) << "this is not a shared object\n";
@@ -204,10 +209,12 @@ TEST_F(PlugInManagerTest, ModulesThatCannotBeUsedAreReportedAndSkipped) {
   EXPECT_EQ(Indexes(Items), (std::vector<std::string>{"B-05", "A-10", "B-20", "A-30", "B-40", "A-50"}));
   ASSERT_EQ(Manager->Errors.size(), 2u);
   EXPECT_NE(Manager->Errors[0].find("TestModuleBroken.ZORP: "), std::string::npos);
-  EXPECT_NE(Manager->Errors[0].find("VEXATestSymbolThatDoesNotExist"), std::string::npos) << Manager->Errors[0];
+  EXPECT_NE(Manager->Errors[0].find("VEXATestSymbolThatDoesNotExist"), std::string::npos)
+      << Manager->Errors[0];
   EXPECT_EQ(Manager->Errors[1].rfind("NotElf.ZORP: ", 0), 0u) << Manager->Errors[1];
   std::vector<std::string> Left;
-  for (const TVEXAPlugIn* P : Manager->PlugIns()) Left.push_back(SysUtils::ExtractFileName(P->PlugInFileName));
+  for (const TVEXAPlugIn* P : Manager->PlugIns())
+    Left.push_back(SysUtils::ExtractFileName(P->PlugInFileName));
   EXPECT_EQ(Left, (std::vector<std::string>{"TestModuleA.ZORP", "NotElf.ZORP", "Missing.ZORP",
                                             "TestModuleNoEntry.ZORP", "TestModuleB.ZORP"}));
 
@@ -346,7 +353,7 @@ TEST_F(PlugInManagerTest, TheDLLManagerUnloadsWhatIsStillListedWhenFreed) {
 // ---- Item link ----------------------------------------------------------------------------------------
 
 class TTestEditor : public TVEXAPlugInItemLinkEditor {
-public:
+ public:
   void Edit(TVEXAPlugInItemList& Items, Classes::TStringList& IndexList, bool AllowShortcuts,
             const std::function<void()>& OnChange) override {
     IndexList.Clear();
@@ -356,9 +363,11 @@ public:
 };
 
 class TEditableLink : public TVEXAPlugInItemLinkTBX {
-public:
+ public:
   using TVEXAPlugInItemLinkTBX::TVEXAPlugInItemLinkTBX;
-  std::unique_ptr<TVEXAPlugInItemLinkEditor> NeedEditorForm() override { return std::make_unique<TTestEditor>(); }
+  std::unique_ptr<TVEXAPlugInItemLinkEditor> NeedEditorForm() override {
+    return std::make_unique<TTestEditor>();
+  }
 };
 
 std::vector<std::string> MenuText(const uVEXAControls::TMenuItem& Menu) {
@@ -375,11 +384,11 @@ TEST_F(PlugInManagerTest, ItemLinksShowTheUsersOrderWithSeparatorsAndShortcuts) 
   UseModules(true, true);
   uVEXAControls::TImageList Images;
   const std::string IndexList = "A-30=Ctrl+S\r\n\r\nNOPE\r\nB-20\r\nA-10=F5\r\nB-40=Bogus\r\n";
-  auto Link = TVEXAPlugInItemLink::New<TVEXAPlugInItemLinkTBX>(nullptr, TestModules::TypeMenu, IndexList, "", nullptr,
-                                                               &Images, true, Manager.get());
-  EXPECT_EQ(MenuText(Link->Menu()), (std::vector<std::string>{"Title A-30 [Ctrl+S] img0", "-", "Title B-20",
-                                                              "Title A-10 [F5]", "Title B-40", "-",
-                                                              "Configure List"}));
+  auto Link = TVEXAPlugInItemLink::New<TVEXAPlugInItemLinkTBX>(nullptr, TestModules::TypeMenu, IndexList, "",
+                                                               nullptr, &Images, true, Manager.get());
+  EXPECT_EQ(MenuText(Link->Menu()),
+            (std::vector<std::string>{"Title A-30 [Ctrl+S] img0", "-", "Title B-20", "Title A-10 [F5]",
+                                      "Title B-40", "-", "Configure List"}));
   EXPECT_EQ(Images.Count(), 1);
   EXPECT_EQ(Link->GetIndexList(), IndexList);
 
@@ -390,17 +399,19 @@ TEST_F(PlugInManagerTest, ItemLinksShowTheUsersOrderWithSeparatorsAndShortcuts) 
 
   // Supports: one key per line, an item is kept when any line occurs in its keys.
   auto Filtered = TVEXAPlugInItemLink::New<TVEXAPlugInItemLinkTBX>(
-      nullptr, TestModules::TypeMenu, "A-10\r\nB-05\r\nB-20\r\nA-50", "CLAIMID\r\nNOTHING", nullptr, nullptr, false,
-      Manager.get());
+      nullptr, TestModules::TypeMenu, "A-10\r\nB-05\r\nB-20\r\nA-50", "CLAIMID\r\nNOTHING", nullptr, nullptr,
+      false, Manager.get());
   EXPECT_EQ(MenuText(Filtered->Menu()), (std::vector<std::string>{"Title A-10", "-", "Configure List"}));
   EXPECT_EQ(Filtered->Helper().Items().Count(), 1);
-  EXPECT_NE(Manager->FindItem(TestModules::TypeMenu, "B-05"), nullptr) << "filtering a link leaves the cache alone";
+  EXPECT_NE(Manager->FindItem(TestModules::TypeMenu, "B-05"), nullptr)
+      << "filtering a link leaves the cache alone";
 
   // Clicking executes through the manager, unless OnExecute refuses.
   bool Refuse = false;
   auto Clickable = TVEXAPlugInItemLink::New<TEditableLink>(
       nullptr, TestModules::TypeMenu, "B-20", "",
-      [&](TVEXAPlugInItemLink&, TVEXAPlugInItem&, bool& Allow) { Allow = !Refuse; }, nullptr, false, Manager.get());
+      [&](TVEXAPlugInItemLink&, TVEXAPlugInItem&, bool& Allow) { Allow = !Refuse; }, nullptr, false,
+      Manager.get());
   Clickable->CustomStrData.Add("x");
   Clickable->CustomStrData.Add("y");
   Clickable->Menu().Items(0).Click();
@@ -423,8 +434,8 @@ TEST_F(PlugInManagerTest, ItemLinksShowTheUsersOrderWithSeparatorsAndShortcuts) 
   }
 
   // An empty link shows only the configure entry.
-  auto Empty = TVEXAPlugInItemLink::New<TVEXAPlugInItemLinkTBX>(nullptr, TestModules::TypeMenu, "", "", nullptr,
-                                                                nullptr, false, Manager.get());
+  auto Empty = TVEXAPlugInItemLink::New<TVEXAPlugInItemLinkTBX>(nullptr, TestModules::TypeMenu, "", "",
+                                                                nullptr, nullptr, false, Manager.get());
   EXPECT_EQ(MenuText(Empty->Menu()), std::vector<std::string>{"Configure List"});
   Manager->ReleaseKeepLoaded();
 }
@@ -472,7 +483,8 @@ TEST(PlugInCheckList, CompareNamesTheModulesTheOtherListHasAndThisOneLacks) {
   Client.Add("M4", "/app/Four.ZORP");
   EXPECT_FALSE(Server.Compare(Client, Message));
   EXPECT_EQ(Message,
-            "This client has one or more plug-ins loading that requires an equivalent plug-in that is missing on the "
+            "This client has one or more plug-ins loading that requires an equivalent plug-in that is "
+            "missing on the "
             "server.\r\n\r\nClient plug-ins missing server plugins:\r\nThree.ZORP\r\nFour.ZORP");
 }
 

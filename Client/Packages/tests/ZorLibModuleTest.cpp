@@ -22,11 +22,12 @@ namespace {
 const std::string ModuleFile = std::string(VEXA_BIN_DIR) + "/ZORLIB.BPL";
 
 void DrainUnloads() {
-  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I) Application::ProcessMessagesFor(5);
+  for (int I = 0; I < 200 && uVEXADLLManager::TFreeDLL::InstanceCount() > 0; ++I)
+    Application::ProcessMessagesFor(5);
 }
 
 class TRecordingLogin : public uVEXAPlugInClientHelper::IVEXAPlugInLoginTarget {
-public:
+ public:
   std::vector<std::string> Calls;
   void AddPermission(const std::string& ID, const std::string& Name, int32_t V) override {
     Calls.push_back("perm " + ID + "|" + Name + "|" + std::to_string(V));
@@ -43,7 +44,7 @@ public:
 };
 
 class ZorLibModuleTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     spdlog::set_level(spdlog::level::err);
     Manager.AddPlugIn(ModuleFile, true, false);

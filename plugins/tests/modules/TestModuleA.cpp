@@ -17,24 +17,26 @@ TVEXAPlugInClientHelper*& Helper() {
 class TExecuteItem : public Interfaces::TInterfacedObject,
                      public IVEXAPlugInItemIntf,
                      public IVEXAPlugInItemExecuteIntf {
-public:
+ public:
   explicit TExecuteItem(std::string AIdx) : FIdx(std::move(AIdx)) {}
-  void Execute(const std::string& CustomStrData) override { RecordEvent("A:Execute:" + FIdx + ":" + CustomStrData); }
+  void Execute(const std::string& CustomStrData) override {
+    RecordEvent("A:Execute:" + FIdx + ":" + CustomStrData);
+  }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAPlugInItemIntf::IID) return static_cast<IVEXAPlugInItemIntf*>(this);
     if (IID == IVEXAPlugInItemExecuteIntf::IID) return static_cast<IVEXAPlugInItemExecuteIntf*>(this);
     return TInterfacedObject::GetInterface(IID);
   }
 
-private:
+ private:
   std::string FIdx;
 };
 
 // An instance that is only an item, with nothing to execute.
 class TPlainItem : public Interfaces::TInterfacedObject, public IVEXAPlugInItemIntf {
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAPlugInItemIntf::IID) return static_cast<IVEXAPlugInItemIntf*>(this);
     return TInterfacedObject::GetInterface(IID);
@@ -101,7 +103,13 @@ void FinalizeModule() {
 }  // namespace
 
 // The module initialiser and finaliser: everything the module registers, in one place.
-__attribute__((constructor)) static void TestModuleAInit() { InitModule(); }
-__attribute__((destructor)) static void TestModuleAFinal() { FinalizeModule(); }
+__attribute__((constructor)) static void TestModuleAInit() {
+  InitModule();
+}
+__attribute__((destructor)) static void TestModuleAFinal() {
+  FinalizeModule();
+}
 
-extern "C" IVEXAPlugInIntf* GetVEXAPlugInInterface() { return Helper(); }
+extern "C" IVEXAPlugInIntf* GetVEXAPlugInInterface() {
+  return Helper();
+}

@@ -17,26 +17,28 @@ TVEXAPlugInClientHelper*& Helper() {
 class TExecuteItem : public Interfaces::TInterfacedObject,
                      public IVEXAPlugInItemIntf,
                      public IVEXAPlugInItemExecuteIntf {
-public:
+ public:
   explicit TExecuteItem(std::string AIdx) : FIdx(std::move(AIdx)) {}
-  void Execute(const std::string& CustomStrData) override { RecordEvent("B:Execute:" + FIdx + ":" + CustomStrData); }
+  void Execute(const std::string& CustomStrData) override {
+    RecordEvent("B:Execute:" + FIdx + ":" + CustomStrData);
+  }
 
-protected:
+ protected:
   void* GetInterface(const Interfaces::TGUID& IID) override {
     if (IID == IVEXAPlugInItemIntf::IID) return static_cast<IVEXAPlugInItemIntf*>(this);
     if (IID == IVEXAPlugInItemExecuteIntf::IID) return static_cast<IVEXAPlugInItemExecuteIntf*>(this);
     return TInterfacedObject::GetInterface(IID);
   }
 
-private:
+ private:
   std::string FIdx;
 };
 
 void InitModule() {
   Helper() = new TVEXAPlugInClientHelper();
   TVEXAPlugInClientHelper& H = *Helper();
-  for (auto [Index, Order, Supports] : {std::tuple{"B-20", 20, "PATIENTID"}, std::tuple{"B-40", 40, ""},
-                                        std::tuple{"B-05", 5, "PATIENT"}}) {
+  for (auto [Index, Order, Supports] :
+       {std::tuple{"B-20", 20, "PATIENTID"}, std::tuple{"B-40", 40, ""}, std::tuple{"B-05", 5, "PATIENT"}}) {
     auto* Item = new TVEXAPlugInItem();
     Item->ItemTypeID = TestModules::TypeMenu;
     Item->Index = Index;
@@ -76,7 +78,13 @@ void FinalizeModule() {
 
 }  // namespace
 
-__attribute__((constructor)) static void TestModuleBInit() { InitModule(); }
-__attribute__((destructor)) static void TestModuleBFinal() { FinalizeModule(); }
+__attribute__((constructor)) static void TestModuleBInit() {
+  InitModule();
+}
+__attribute__((destructor)) static void TestModuleBFinal() {
+  FinalizeModule();
+}
 
-extern "C" IVEXAPlugInIntf* GetVEXAPlugInInterface() { return Helper(); }
+extern "C" IVEXAPlugInIntf* GetVEXAPlugInInterface() {
+  return Helper();
+}

@@ -2,4 +2,6 @@
 
 #include "plugins/tests/modules/TestModules.h"
 
-extern "C" int TestModuleNoEntryAnswer() { return 42; }
+extern "C" int TestModuleNoEntryAnswer() {
+  return 42;
+}
