@@ -191,18 +191,14 @@ private:
   template <class T, class Getter>
   void AddObject(const char* Name, Getter G) {
     TPropInfo& P = New(Name, tkClass);
-    P.GetObject = [G](const TVEXAPersistent& O) -> TVEXAPersistent* {
-      if constexpr (std::is_base_of_v<TVEXAPersistent, T>)
-        return G(O);
-      else
-        return nullptr;
-    };
-    P.GetList = [G](const TVEXAPersistent& O) -> IVEXAPersistentListEnumerator* {
-      if constexpr (std::is_base_of_v<IVEXAPersistentListEnumerator, T>)
-        return G(O);
-      else
-        return nullptr;
-    };
+    if constexpr (std::is_base_of_v<TVEXAPersistent, T>)
+      P.GetObject = [G](const TVEXAPersistent& O) -> TVEXAPersistent* { return G(O); };
+    else
+      P.GetObject = [](const TVEXAPersistent&) -> TVEXAPersistent* { return nullptr; };
+    if constexpr (std::is_base_of_v<IVEXAPersistentListEnumerator, T>)
+      P.GetList = [G](const TVEXAPersistent& O) -> IVEXAPersistentListEnumerator* { return G(O); };
+    else
+      P.GetList = [](const TVEXAPersistent&) -> IVEXAPersistentListEnumerator* { return nullptr; };
   }
   std::vector<TPropInfo>& FOut;
 };
@@ -363,6 +359,7 @@ template <class T>
 class TVEXAPersistentList : public Classes::TObjectList<T>, public IVEXAPersistentListEnumerator {
 public:
   TVEXAPersistentList() : Classes::TObjectList<T>(true) {}
+  virtual ~TVEXAPersistentList() = default;
   // Appends an existing element (the list takes it) and returns its index.
   int Add(T* Value) { return Classes::TObjectList<T>::Add(Value); }
   // Creates, appends and returns a new element.
