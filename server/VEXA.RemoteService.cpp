@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -78,8 +78,8 @@ bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
 
 // ---- values <-> JSON -------------------------------------------------------------------------
 //
-// Written directly as text and read through the SAX interface of the JSON parser: no document tree
-// is built either way, which keeps a call cheap enough for the in-process channel.
+// Written directly as text and read by a small strict parser into TValues: no document tree is
+// built either way, which keeps a call cheap enough for the in-process channel.
 
 namespace {
 
@@ -211,115 +211,275 @@ void WriteFields(std::string& Out, const std::vector<TNamedValue>& Fields) {
   Out += '}';
 }
 
-// Builds a TValue from parser events; a JSON object becomes a record with its fields in order,
-// a one-key object whose key starts with "$" the tagged kind it names.
-class TValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+// The reader: a strict JSON parser (RFC 8259: no comments, no trailing commas, UTF-8 text) that
+// builds TValues directly. An object becomes a record with its fields in order; a one-key object
+// whose key starts with "$" becomes the tagged kind it names.
+class TJsonReader {
 public:
-  TValue Root;
-  std::string Error;
+  explicit TJsonReader(std::string_view Text) : FP(Text.data()), FEnd(Text.data() + Text.size()) {}
 
-  bool null() override { return Put(TValue()); }
-  bool boolean(bool V) override { return Put(TValue(V)); }
-  bool number_integer(number_integer_t V) override { return Put(TValue(static_cast<long>(V))); }
-  bool number_unsigned(number_unsigned_t V) override {
-    if (V > static_cast<std::uint64_t>(INT64_MAX)) return Put(TValue(static_cast<double>(V)));
-    return Put(TValue(static_cast<long>(V)));
-  }
-  bool number_float(number_float_t V, const string_t&) override { return Put(TValue(V)); }
-  bool string(string_t& V) override { return Put(TValue(std::move(V))); }
-  bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
-  bool start_object(std::size_t) override { return Push(true); }
-  bool key(string_t& K) override {
-    FStack.back().Key = std::move(K);
-    return true;
-  }
-  bool end_object() override {
-    TFrame F = std::move(FStack.back());
-    FStack.pop_back();
-    if (F.Fields.size() == 1 && !F.Fields[0].Name.empty() && F.Fields[0].Name[0] == '$') {
-      TValue Tagged;
-      if (!Untag(F.Fields[0], Tagged)) return false;
-      return Put(std::move(Tagged));
-    }
-    return Put(TValue::Record(std::move(F.Fields)));
-  }
-  bool start_array(std::size_t) override { return Push(false); }
-  bool end_array() override {
-    TFrame F = std::move(FStack.back());
-    FStack.pop_back();
-    return Put(TValue::Array(std::move(F.Items)));
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return Fail("not a JSON text");
+  TValue ReadDocument() {
+    SkipSpace();
+    TValue V = ReadValue(0);
+    SkipSpace();
+    if (FP != FEnd) BadMessage("not a JSON text");
+    return V;
   }
 
 private:
-  struct TFrame {
-    bool IsObject = false;
-    std::vector<TValue> Items;
-    std::vector<TNamedValue> Fields;
-    std::string Key;
-  };
+  [[noreturn]] void Fail(const char* Why = "not a JSON text") { BadMessage(Why); }
 
-  bool Fail(const char* Why) {
-    if (Error.empty()) Error = Why;
-    return false;
+  void SkipSpace() {
+    while (FP != FEnd && (*FP == ' ' || *FP == '\t' || *FP == '\n' || *FP == '\r')) ++FP;
   }
-  bool Push(bool IsObject) {
-    if (FStack.size() >= kMaxDepth) return Fail("values nested too deeply");
-    FStack.emplace_back();
-    FStack.back().IsObject = IsObject;
+
+  bool Literal(std::string_view Word) {
+    if (static_cast<std::size_t>(FEnd - FP) < Word.size() || std::string_view(FP, Word.size()) != Word) return false;
+    FP += Word.size();
     return true;
   }
-  bool Put(TValue V) {
-    if (FStack.empty()) {
-      Root = std::move(V);
-      return true;
+
+  TValue ReadValue(int Depth) {
+    if (FP == FEnd) Fail();
+    switch (*FP) {
+      case '{': return ReadObject(Depth + 1);
+      case '[': return ReadArray(Depth + 1);
+      case '"': return TValue(ReadString());
+      case 't':
+        if (Literal("true")) return TValue(true);
+        Fail();
+      case 'f':
+        if (Literal("false")) return TValue(false);
+        Fail();
+      case 'n':
+        if (Literal("null")) return TValue();
+        Fail();
+      default: return ReadNumber();
     }
-    TFrame& F = FStack.back();
-    if (F.IsObject)
-      F.Fields.push_back({std::move(F.Key), std::move(V)});
-    else
-      F.Items.push_back(std::move(V));
-    return true;
   }
-  bool Untag(const TNamedValue& F, TValue& Out) {
+
+  TValue ReadObject(int Depth) {
+    if (Depth > kMaxDepth) Fail("values nested too deeply");
+    ++FP;
+    std::vector<TNamedValue> Fields;
+    SkipSpace();
+    if (FP != FEnd && *FP == '}') {
+      ++FP;
+      return TValue::Record({});
+    }
+    for (;;) {
+      SkipSpace();
+      if (FP == FEnd || *FP != '"') Fail();
+      std::string Key = ReadString();
+      SkipSpace();
+      if (FP == FEnd || *FP != ':') Fail();
+      ++FP;
+      SkipSpace();
+      Fields.push_back({std::move(Key), ReadValue(Depth)});
+      SkipSpace();
+      if (FP == FEnd) Fail();
+      if (*FP == ',') {
+        ++FP;
+        continue;
+      }
+      if (*FP != '}') Fail();
+      ++FP;
+      break;
+    }
+    if (Fields.size() == 1 && !Fields[0].Name.empty() && Fields[0].Name[0] == '$') return Untag(Fields[0]);
+    return TValue::Record(std::move(Fields));
+  }
+
+  TValue ReadArray(int Depth) {
+    if (Depth > kMaxDepth) Fail("values nested too deeply");
+    ++FP;
+    std::vector<TValue> Items;
+    SkipSpace();
+    if (FP != FEnd && *FP == ']') {
+      ++FP;
+      return TValue::Array({});
+    }
+    for (;;) {
+      SkipSpace();
+      Items.push_back(ReadValue(Depth));
+      SkipSpace();
+      if (FP == FEnd) Fail();
+      if (*FP == ',') {
+        ++FP;
+        continue;
+      }
+      if (*FP != ']') Fail();
+      ++FP;
+      break;
+    }
+    return TValue::Array(std::move(Items));
+  }
+
+  static int HexDigit(char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    return -1;
+  }
+
+  unsigned ReadHex4() {
+    if (FEnd - FP < 4) Fail();
+    unsigned V = 0;
+    for (int I = 0; I < 4; ++I) {
+      int D = HexDigit(*FP++);
+      if (D < 0) Fail();
+      V = V * 16 + static_cast<unsigned>(D);
+    }
+    return V;
+  }
+
+  static void AppendUtf8(std::string& Out, unsigned Cp) {
+    if (Cp < 0x80) {
+      Out += static_cast<char>(Cp);
+    } else if (Cp < 0x800) {
+      Out += static_cast<char>(0xC0 | (Cp >> 6));
+      Out += static_cast<char>(0x80 | (Cp & 0x3F));
+    } else if (Cp < 0x10000) {
+      Out += static_cast<char>(0xE0 | (Cp >> 12));
+      Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
+      Out += static_cast<char>(0x80 | (Cp & 0x3F));
+    } else {
+      Out += static_cast<char>(0xF0 | (Cp >> 18));
+      Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
+      Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
+      Out += static_cast<char>(0x80 | (Cp & 0x3F));
+    }
+  }
+
+  std::string ReadString() {
+    ++FP;  // the opening quote
+    std::string Out;
+    for (;;) {
+      // Copy the plain run at once.
+      const char* Run = FP;
+      while (FP != FEnd && *FP != '"' && *FP != '\\' && static_cast<unsigned char>(*FP) >= 0x20 &&
+             static_cast<unsigned char>(*FP) < 0x80)
+        ++FP;
+      Out.append(Run, static_cast<std::size_t>(FP - Run));
+      if (FP == FEnd) Fail();
+      unsigned char C = static_cast<unsigned char>(*FP);
+      if (C == '"') {
+        ++FP;
+        return Out;
+      }
+      if (C < 0x20) Fail("control character in a string");
+      if (C == '\\') {
+        ++FP;
+        if (FP == FEnd) Fail();
+        char E = *FP++;
+        switch (E) {
+          case '"': Out += '"'; break;
+          case '\\': Out += '\\'; break;
+          case '/': Out += '/'; break;
+          case 'b': Out += '\b'; break;
+          case 'f': Out += '\f'; break;
+          case 'n': Out += '\n'; break;
+          case 'r': Out += '\r'; break;
+          case 't': Out += '\t'; break;
+          case 'u': {
+            unsigned Cp = ReadHex4();
+            if (Cp >= 0xD800 && Cp <= 0xDBFF) {
+              if (FEnd - FP < 2 || FP[0] != '\\' || FP[1] != 'u') Fail("unpaired surrogate");
+              FP += 2;
+              unsigned Lo = ReadHex4();
+              if (Lo < 0xDC00 || Lo > 0xDFFF) Fail("unpaired surrogate");
+              Cp = 0x10000 + ((Cp - 0xD800) << 10) + (Lo - 0xDC00);
+            } else if (Cp >= 0xDC00 && Cp <= 0xDFFF) {
+              Fail("unpaired surrogate");
+            }
+            AppendUtf8(Out, Cp);
+            break;
+          }
+          default: Fail("unknown escape");
+        }
+        continue;
+      }
+      // A multi-byte UTF-8 sequence: checked, then copied.
+      std::size_t Len = 0;
+      unsigned char Lo = 0x80, Hi = 0xBF;
+      if (C >= 0xC2 && C <= 0xDF) Len = 2;
+      else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+      else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+      if (Len == 0 || static_cast<std::size_t>(FEnd - FP) < Len) Fail("invalid UTF-8");
+      for (std::size_t K = 1; K < Len; ++K) {
+        unsigned char X = static_cast<unsigned char>(FP[K]);
+        if (K == 1 ? (X < Lo || X > Hi) : (X < 0x80 || X > 0xBF)) Fail("invalid UTF-8");
+      }
+      Out.append(FP, Len);
+      FP += Len;
+    }
+  }
+
+  TValue ReadNumber() {
+    const char* Start = FP;
+    bool IsFloat = false;
+    if (FP != FEnd && *FP == '-') ++FP;
+    if (FP == FEnd) Fail();
+    if (*FP == '0') {
+      ++FP;
+    } else if (*FP >= '1' && *FP <= '9') {
+      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
+    } else {
+      Fail();
+    }
+    if (FP != FEnd && *FP == '.') {
+      IsFloat = true;
+      ++FP;
+      if (FP == FEnd || *FP < '0' || *FP > '9') Fail();
+      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
+    }
+    if (FP != FEnd && (*FP == 'e' || *FP == 'E')) {
+      IsFloat = true;
+      ++FP;
+      if (FP != FEnd && (*FP == '+' || *FP == '-')) ++FP;
+      if (FP == FEnd || *FP < '0' || *FP > '9') Fail();
+      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
+    }
+    if (!IsFloat) {
+      std::int64_t I;
+      auto [P, Ec] = std::from_chars(Start, FP, I);
+      if (Ec == std::errc() && P == FP) return TValue(static_cast<long>(I));
+    }
+    double D = 0;
+    auto [P, Ec] = std::from_chars(Start, FP, D);
+    if (P != FP || (Ec != std::errc() && Ec != std::errc::result_out_of_range)) Fail();
+    if (Ec == std::errc::result_out_of_range) D = (*Start == '-') ? -HUGE_VAL : HUGE_VAL;
+    return TValue(D);
+  }
+
+  TValue Untag(const TNamedValue& F) {
     const std::string& Tag = F.Name;
     const TValue& P = F.Value;
     bool Number = P.Kind() == TValueKind::vkInteger || P.Kind() == TValueKind::vkFloat;
-    if (Tag == "$dt" && Number) {
-      Out = TValue::DateTime(P.AsFloat());
-      return true;
-    }
-    if (Tag == "$cur" && P.Kind() == TValueKind::vkInteger) {
-      Out = TValue::Currency(P.AsInteger());
-      return true;
-    }
+    if (Tag == "$dt" && Number) return TValue::DateTime(P.AsFloat());
+    if (Tag == "$cur" && P.Kind() == TValueKind::vkInteger) return TValue::Currency(P.AsInteger());
     if (Tag == "$b64" && P.Kind() == TValueKind::vkString) {
       std::string Bytes;
-      if (!TryBase64Decode(P.RawText(), Bytes)) return Fail("invalid base64 value");
-      Out = TValue::Bytes(std::move(Bytes));
-      return true;
+      if (!TryBase64Decode(P.RawText(), Bytes)) Fail("invalid base64 value");
+      return TValue::Bytes(std::move(Bytes));
     }
     if (Tag == "$f" && P.Kind() == TValueKind::vkString) {
-      if (P.RawText() == "nan") return Out = TValue(std::nan("")), true;
-      if (P.RawText() == "inf") return Out = TValue(HUGE_VAL), true;
-      if (P.RawText() == "-inf") return Out = TValue(-HUGE_VAL), true;
+      if (P.RawText() == "nan") return TValue(std::nan(""));
+      if (P.RawText() == "inf") return TValue(HUGE_VAL);
+      if (P.RawText() == "-inf") return TValue(-HUGE_VAL);
     }
-    Error = "unknown tagged value " + Tag;
-    return false;
+    BadMessage("unknown tagged value " + Tag);
   }
 
-  std::vector<TFrame> FStack;
+  const char* FP;
+  const char* FEnd;
 };
 
 // The message as a record; EServiceMessageError for anything else.
 TValue ParseMessage(std::string_view Text) {
-  TValueBuilder B;
-  bool Ok = nlohmann::json::sax_parse(Text.begin(), Text.end(), &B, nlohmann::json::input_format_t::json, true);
-  if (!Ok) BadMessage(B.Error.empty() ? "not a JSON text" : B.Error);
-  if (B.Root.Kind() != TValueKind::vkRecord) BadMessage("not a JSON object");
-  return std::move(B.Root);
+  TValue Root = TJsonReader(Text).ReadDocument();
+  if (Root.Kind() != TValueKind::vkRecord) BadMessage("not a JSON object");
+  return Root;
 }
 
 const std::string& RequiredString(const TValue& Message, const char* Key) {

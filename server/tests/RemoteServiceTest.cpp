@@ -198,3 +198,26 @@ TEST(RemoteService, DateTimeTextConversions) {
     EXPECT_FALSE(TryUSDateToDateTime(Bad, D));
   }
 }
+
+TEST(RemoteService, JsonReaderIsStrictAndDecodesEscapes) {
+  auto Value = [](const std::string& Json) {
+    return DecodeRequest(R"({"library":"L","interface":"I","method":"M","params":{"V":)" + Json + "}}").Params.at(0).Value;
+  };
+  EXPECT_EQ(Value(R"("a\"b\\c\/d\n\u00e9\ud83d\ude00")"), TValue("a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80"));
+  EXPECT_EQ(Value("-0.5e1"), TValue(-5.0));
+  EXPECT_EQ(Value("9223372036854775807"), TValue(static_cast<long>(INT64_MAX)));
+  EXPECT_EQ(Value("9223372036854775808").Kind(), TValueKind::vkFloat);
+  EXPECT_EQ(Value(" [ 1 , { } , [ ] ] ").Items().size(), 3u);
+  const char* Bad[] = {"01", "1.", ".5", "-", "1e", "+1", "tru", "nul", "[1,]", "{\"a\":1,}", "[1 2]", "\"\\x\"",
+                       "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"tab\there\"", "\"\xFF\"", "\"\xC3\"",
+                       "\"\xED\xA0\x80\"", "/* c */ 1", "1 // c", "NaN", "Infinity", "\"open"};
+  for (const char* B : Bad) {
+    SCOPED_TRACE(B);
+    EXPECT_THROW(Value(B), EServiceMessageError);
+  }
+  EXPECT_THROW(DecodeRequest(R"({"library":"L","interface":"I","method":"M"} x)"), EServiceMessageError);
+  // Text that is not UTF-8 is sent with U+FFFD in place of the bad bytes, never as invalid JSON.
+  TServiceCall Call("L", "I", "M");
+  Call.Param("V", std::string("a\xFF" "b\xC3"));
+  EXPECT_EQ(DecodeRequest(EncodeRequest(Call)).Params.at(0).Value, TValue("a\xEF\xBF\xBD" "b\xEF\xBF\xBD"));
+}
