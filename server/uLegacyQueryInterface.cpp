@@ -73,13 +73,21 @@ void TLegacyQueryInterface::ExecSQL() { FRowsAffected = PSExecuteStatement(SQLTe
 
 int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TParams& Params) {
   TLegacySQL Request;
-  Request.SQL = SQL;
-  if (HasPositionalMarkers(SQL)) {
-    for (int I = 0; I < Params.Count(); ++I) {
-      std::string Name = "P" + SysUtils::IntToStr(I);
-      ReplaceFirstPositionalMarker(Request.SQL, ":" + Name);
-      Request.RequestInfo.Parameters.push_back({Name, Params[I]->Value()});
-    }
+  // A cached query sends the same statement text many times in a row: rewrite it once.
+  if (SQL != FPositional.Source || Params.Count() != FPositional.Count) {
+    FPositional.Source = SQL;
+    FPositional.Count = Params.Count();
+    FPositional.IsPositional = HasPositionalMarkers(SQL);
+    FPositional.Rewritten = SQL;
+    if (FPositional.IsPositional)
+      for (int I = 0; I < Params.Count(); ++I)
+        ReplaceFirstPositionalMarker(FPositional.Rewritten, ":P" + SysUtils::IntToStr(I));
+  }
+  Request.SQL = FPositional.Rewritten;
+  Request.RequestInfo.Parameters.reserve(size_t(Params.Count()));
+  if (FPositional.IsPositional) {
+    for (int I = 0; I < Params.Count(); ++I)
+      Request.RequestInfo.Parameters.push_back({"P" + SysUtils::IntToStr(I), Params[I]->Value()});
   } else {
     for (int I = 0; I < Params.Count(); ++I)
       Request.RequestInfo.Parameters.push_back({Params[I]->Name(), Params[I]->Value()});

@@ -58,6 +58,11 @@ private:
   bool FParsed = false;
   bool FPrepared = false;
   int FRowsAffected = -1;
+  struct {
+    std::string Source, Rewritten;
+    int Count = -1;
+    bool IsPositional = false;
+  } FPositional;  // the last statement PSExecuteStatement rewrote
 };
 
 // The connection interface of the legacy data service: transactions are the client's batches.
