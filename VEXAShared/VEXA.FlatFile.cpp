@@ -60,15 +60,13 @@ std::string_view NthComponent(std::string_view P, char D, int Index) {
 // ---------------------------------------------------------------------------------------------
 
 void TAnsiText::Assign(std::string_view S) {
-  if (S.empty()) {
-    FOwned.reset();
-    FView = {};
-    return;
-  }
-  auto Copy = std::make_unique<char[]>(S.size());
-  std::memcpy(Copy.get(), S.data(), S.size());
-  FOwned = std::move(Copy);
-  FView = std::string_view(FOwned.get(), S.size());
+  Release();
+  if (S.empty()) return;
+  char* Copy = new char[S.size()];
+  std::memcpy(Copy, S.data(), S.size());
+  FPtr = Copy;
+  FLen = static_cast<uint32_t>(S.size());
+  FOwned = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -907,6 +905,14 @@ void TVEXAFlatFile::CopyRawDataTo(TVEXAFlatFile* FlatFile) {
 bool TVEXAFlatFile::IsDataThisFormat(const std::string& Data) const {
   TFlatFileLines Lines;
   Lines.SetText(Data);
+  return IsDataThisFormat(Lines);
+}
+
+bool TVEXAFlatFile::IsDataThisFormatFile(const std::string& AFileName) const {
+  Classes::TMemoryStream MS;
+  MS.LoadFromFile(AFileName);
+  TFlatFileLines Lines;
+  Lines.SetText(std::string(MS.View()));
   return IsDataThisFormat(Lines);
 }
 

@@ -38,7 +38,7 @@ class TVEXAFlatFileRecordWithID;
 
 enum TClaimFieldType { cftString, cftNumber };
 enum TClaimFieldJustification { cfjLeft, cfjCenter, cfjRight };
-enum TClaimRecordType { crtFixed, crtVariable };
+enum TClaimRecordType : uint8_t { crtFixed, crtVariable };
 
 // Plain procedure (not bound to an object); setting Abort stops the running operation.
 using TClaimFileProgress = void (*)(TVEXAFlatFile* Sender, int Progress, bool& Abort);
@@ -66,18 +66,27 @@ public:
   TAnsiText() = default;
   TAnsiText(const TAnsiText&) = delete;
   TAnsiText& operator=(const TAnsiText&) = delete;
+  ~TAnsiText() { Release(); }
   // S must outlive this object (a literal or a table entry).
   void Borrow(std::string_view S) {
-    FOwned.reset();
-    FView = S;
+    Release();
+    FPtr = S.data();
+    FLen = static_cast<uint32_t>(S.size());
   }
   void Assign(std::string_view S);
-  std::string_view View() const { return FView; }
-  std::string Str() const { return std::string(FView); }
+  std::string_view View() const { return std::string_view(FPtr ? FPtr : "", FLen); }
+  std::string Str() const { return std::string(View()); }
 
 private:
-  std::string_view FView;
-  std::unique_ptr<char[]> FOwned;
+  void Release() {
+    if (FOwned) delete[] FPtr;
+    FPtr = nullptr;
+    FLen = 0;
+    FOwned = false;
+  }
+  const char* FPtr = nullptr;
+  uint32_t FLen = 0;
+  bool FOwned = false;
 };
 
 // The text of a record: owned on the heap, or placed in its file's record arena by a parse (it
@@ -90,6 +99,7 @@ public:
   ~TRecordText() {
     if (FOwned) delete[] FData;
   }
+  TRecordText(TRecordText&&) = delete;
   std::string_view View() const { return std::string_view(FData ? FData : "", FLen); }
   void Assign(std::string_view S);
   // Mem (Len bytes) belongs to the record arena and already holds the text.
@@ -103,8 +113,8 @@ public:
 private:
   char* FData = nullptr;
   uint32_t FLen = 0;
-  uint32_t FCap = 0;
-  bool FOwned = false;
+  uint32_t FCap : 31 = 0;
+  uint32_t FOwned : 1 = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -507,6 +517,10 @@ public:
   void CopyRawDataTo(TVEXAFlatFile* FlatFile);
 
   bool IsDataThisFormat(const std::string& Data) const;
+  // The same test on the contents of a file.
+  bool IsDataThisFormatFile(const std::string& AFileName) const;
+  // Factory for formats that make records generically; the base makes none.
+  virtual TClaimRecord* NewRecord() { return nullptr; }
 
   // Asserts both lists.
   void PrettyFormat(const Classes::TStringList* Input, Classes::TStringList* Output) const;

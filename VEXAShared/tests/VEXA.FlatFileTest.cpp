@@ -365,6 +365,7 @@ TEST(FlatFileFile, StreamsFilesAndCopies) {
   const std::string Path = (std::filesystem::temp_directory_path() / "vexa_flatfile_test.txt").string();
   File->WriteToFile(Path);
   Other->ReadFromFile(Path);
+  EXPECT_FALSE(Other->IsDataThisFormatFile(Path));
   std::remove(Path.c_str());
   EXPECT_EQ(Other->AsString(), "ONETWO");
 
