@@ -37,7 +37,8 @@ bool IsPlainName(std::string_view S) {
 
 void LoadDataTable(DS::TDataTable&& Source, TVEXATable& Target) {
   Target.Reset();
-  Target.SetName(Source.Name);
+  if (!SysUtils::SameText(Source.Name, "DATA"))
+    throw EDatabaseError("The result stream holds no dataset named \"DATA\" (found \"" + Source.Name + "\")");
   auto& Defs = Target.FieldDefs();
   Defs.reserve(Source.Columns.size());
   for (const DS::TDataColumn& C : Source.Columns) Defs.push_back({C.Name, MapType(C.DataType), C.Size});

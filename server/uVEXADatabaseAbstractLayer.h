@@ -68,7 +68,16 @@ bool ReplaceFirstPositionalMarker(std::string& SQL, std::string_view Replacement
 
 // ---- Parameters -----------------------------------------------------------------------------------
 
-class TParam {
+// What a driver's parameter supplies.
+class TVEXAAbstractParamInterface {
+public:
+  virtual ~TVEXAAbstractParamInterface() = default;
+  virtual void Clear() = 0;
+  virtual void LoadFromStream(Classes::TStream& Stream, TFieldType BlobType) = 0;
+  virtual void SetBlobData(const void* Data, size_t Size) = 0;
+};
+
+class TParam : public TVEXAAbstractParamInterface {
 public:
   explicit TParam(std::string AName) : FName(std::move(AName)) {}
 
@@ -79,7 +88,7 @@ public:
   // The data type follows the value unless one was set explicitly.
   void SetValue(const TValue& Value);
   bool IsNull() const { return FValue.IsNull(); }
-  void Clear() { FValue = TValue(); }
+  void Clear() override { FValue = TValue(); }
 
   int AsInteger() const;
   int64_t AsLargeInt() const;
@@ -99,8 +108,8 @@ public:
   void SetAsMemo(std::string_view Value);
   void SetAsBoolean(bool Value);
   // Binary content (a blob parameter).
-  void SetBlobData(const void* Data, size_t Size);
-  void LoadFromStream(Classes::TStream& Stream, TFieldType BlobType = ftBlob);
+  void SetBlobData(const void* Data, size_t Size) override;
+  void LoadFromStream(Classes::TStream& Stream, TFieldType BlobType = ftBlob) override;
 
 private:
   std::string FName;

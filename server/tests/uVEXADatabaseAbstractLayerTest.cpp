@@ -358,6 +358,14 @@ TEST_F(QueryLayerTest, QueriesNeverModifyRows) {
   EXPECT_THROW(Q.FieldByName("TransactionID")->SetAsInteger(5), EDatabaseError);
 }
 
+TEST_F(QueryLayerTest, ResultWithoutTheDataDatasetIsRefused) {
+  Fake->Result.Name = "OTHER";
+  TVEXAAbstractQuery Q("qry");
+  Q.SetSQLText("SELECT * FROM Trans");
+  EXPECT_THROW(Q.Open(), EDatabaseError);
+  EXPECT_FALSE(Q.Active());
+}
+
 TEST_F(QueryLayerTest, ServerFaultsOnReadPropagate) {
   class TFailing : public uLegacyDataSvcClient::ILegacyDataSvc {
   public:
