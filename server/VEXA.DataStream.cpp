@@ -250,6 +250,8 @@ TDataTable DecodeDataStream(std::string_view Data) {
   T.Rows.reserve(NRows);
   for (std::uint32_t Row = 0; Row < NRows; ++Row) {
     auto Map = R.Bytes(MapBytes, "null map");
+    // Bits past the last column are always 0: anything else is not a stream we wrote.
+    if (NCols % 8 && (static_cast<std::uint8_t>(Map[MapBytes - 1]) >> (NCols % 8)) != 0) R.Fail("null map");
     TDataRow Cells;
     Cells.reserve(NCols);
     for (std::uint32_t C = 0; C < NCols; ++C) {

@@ -303,9 +303,11 @@ TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
   for (const TValue& Item : Arr.Items()) Batch.push_back(StatementOf(Item, "LegacyDataSvc.LegacyExecSQL"));
   std::int64_t Rows = 0;
   FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+    std::shared_ptr<const SQLDialect::TTranslatedSQL> T;
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       try {
-        Rows += FDb->ExecuteLegacy(C, Batch[I].SQL, Batch[I].Params).RowsAffected;
+        if (!T || I == 0 || Batch[I].SQL != Batch[I - 1].SQL) T = FDb->Translate(Batch[I].SQL);
+        Rows += FDb->ExecuteTranslated(C, *T, Batch[I].Params).RowsAffected;
       } catch (const SysUtils::Exception& E) {
         throw ELegacyExecSQLError(fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", I + 1,
                                               Batch.size(), E.Message()));

@@ -79,6 +79,12 @@ TEST(DataStream, CellsAreConvertedToTheColumnType) {
   EXPECT_THROW(EncodeDataStream(Bad), SysUtils::EVariantError);
 }
 
+// The bytes of a literal, zeros included.
+template <std::size_t N>
+std::string Bytes(const char (&S)[N]) {
+  return std::string(S, N - 1);
+}
+
 TEST(DataStream, DamagedStreamsAreRefusedCleanly) {
   const std::string Good = EncodeDataStream(SampleTable());
   // Every truncation, and extra bytes at the end, must be refused with EReadError.
@@ -91,21 +97,29 @@ TEST(DataStream, DamagedStreamsAreRefusedCleanly) {
   struct TCase {
     const char* Name;
     std::string Bytes;
+    const char* Reason;
   } Cases[] = {
-      {"wrong magic", "ZDS2" + Good.substr(4)},
-      {"huge column count", std::string("ZDS1\x04\0\0\0DATA\xFF\xFF\xFF\x7F", 16)},
+      {"wrong magic", "ZDS2" + Good.substr(4), "unknown magic"},
+      {"huge column count", Bytes("ZDS1\x04\0\0\0DATA\xFF\xFF\xFF\x7F"), "column count"},
       {"huge row count",
-       std::string("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x02\0\0\0\0\xFF\xFF\xFF\xFF", 30)},
-      {"unknown column type", std::string("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x63\0\0\0\0\0\0\0\0", 30)},
-      {"rows without columns", std::string("ZDS1\x04\0\0\0DATA\0\0\0\0\x01\0\0\0", 20)},
+       Bytes("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x02\0\0\0\0\xFF\xFF\xFF\xFF"), "row count"},
+      {"unknown column type", Bytes("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x63\0\0\0\0\0\0\0\0"), "column type"},
+      {"rows without columns", Bytes("ZDS1\x04\0\0\0DATA\0\0\0\0\x01\0\0\0"), "rows without columns"},
+      {"null map bit past the last column",
+       Bytes("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x02\0\0\0\0\x01\0\0\0\x03"), "null map"},
       {"boolean other than 0 or 1",
-       std::string("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x07\0\0\0\0\x01\0\0\0\0\x02", 32)},
+       Bytes("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x07\0\0\0\0\x01\0\0\0\0\x02"), "Boolean cell"},
       {"text longer than the stream",
-       std::string("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x01\0\0\0\0\x01\0\0\0\0\xFF\0\0\0ab", 37)},
+       Bytes("ZDS1\x04\0\0\0DATA\x01\0\0\0\x01\0\0\0A\x01\0\0\0\0\x01\0\0\0\0\xFF\0\0\0ab"), "text cell"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_THROW(DecodeDataStream(C.Bytes), SysUtils::EReadError);
+    try {
+      DecodeDataStream(C.Bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const SysUtils::EReadError& E) {
+      EXPECT_NE(E.Message().find(C.Reason), std::string::npos) << E.Message();
+    }
   }
 }
 

@@ -113,7 +113,12 @@ static bool SameTextAscii(std::string_view A, std::string_view B) {
 }
 
 TExecResult TDatabase::ExecuteLegacy(IDbConnection& Conn, std::string_view Sql, const std::vector<TNamedValue>& Params) {
-  auto T = Translate(Sql);
+  return ExecuteTranslated(Conn, *Translate(Sql), Params);
+}
+
+TExecResult TDatabase::ExecuteTranslated(IDbConnection& Conn, const SQLDialect::TTranslatedSQL& Tr,
+                                         const std::vector<TNamedValue>& Params) {
+  const auto* T = &Tr;
   std::vector<TValue> Bound;
   Bound.reserve(T->ParamNames.size());
   for (std::size_t K = 0; K < T->ParamNames.size(); ++K) {

@@ -92,6 +92,9 @@ public:
 
   // Runs one statement of the library's SQL with named parameters.
   TExecResult ExecuteLegacy(IDbConnection& Conn, std::string_view Sql, const std::vector<TNamedValue>& Params);
+  // The same with a translation at hand (a batch repeats one statement text many times).
+  TExecResult ExecuteTranslated(IDbConnection& Conn, const SQLDialect::TTranslatedSQL& T,
+                                const std::vector<TNamedValue>& Params);
   // The translation of a statement for this backend (cached).
   std::shared_ptr<const SQLDialect::TTranslatedSQL> Translate(std::string_view Sql);
 

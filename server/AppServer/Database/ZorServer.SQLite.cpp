@@ -141,8 +141,14 @@ public:
 
 private:
   sqlite3_stmt* Prepared(const std::string& Sql) {
+    if (FLastStmt && Sql == FLastSql) return FLastStmt;
     auto It = FStatements.find(Sql);
-    if (It != FStatements.end()) return It->second;
+    if (It != FStatements.end()) {
+      FLastSql = Sql;
+      FLastStmt = It->second;
+      return It->second;
+    }
+    FLastStmt = nullptr;
     if (FStatements.size() >= 256) {
       for (auto& [S, Stmt] : FStatements) sqlite3_finalize(Stmt);
       FStatements.clear();
@@ -269,6 +275,8 @@ private:
   std::shared_ptr<TShared> FShared;
   sqlite3* FDb = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> FStatements;
+  std::string FLastSql;  // the statement used last, found without hashing its text
+  sqlite3_stmt* FLastStmt = nullptr;
   bool FInTransaction = false;
   std::unique_lock<std::mutex> FWriter;
 };
