@@ -395,7 +395,7 @@ void TVEXAPkZipDecompress::DecompressStream(Classes::TStream* SrcStream, Classes
   std::string Data;
   {
     TArchive Archive;
-    Archive.OpenBuffer(Zipped, ZIP_RDONLY | ZIP_CHECKCONS);
+    Archive.OpenBuffer(Zipped, ZIP_RDONLY);
     if (Archive.EntryCount() > 0) Data = Archive.ReadEntry(0);
   }
   ReplaceStreamContent(*DecompStream, Data);

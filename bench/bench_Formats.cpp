@@ -109,15 +109,16 @@ BENCHMARK(BM_PersistentTextBaselineCopy)->Unit(benchmark::kMillisecond);
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& Runs) override {
+    // CPU time: steadier than wall time on a busy machine.
     for (const auto& R : Runs)
-      if (R.iterations > 0) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+      if (R.iterations > 0) Times[R.benchmark_name()] = R.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(Runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     auto Ratio = [&](const char* Work, const char* Copy) {
       if (Times.count(Work) && Times.count(Copy) && Times[Copy] > 0)
-        fmt::print("{}: {:.1f}x the time of copying the same bytes ({})\n", Work, Times[Work] / Times[Copy], Copy);
+        fmt::print("{}: {:.1f}x the CPU time of copying the same bytes ({})\n", Work, Times[Work] / Times[Copy], Copy);
     };
     Ratio("BM_CsvWriteRead", "BM_CsvBaselineCopy");
     Ratio("BM_PersistentTextWriteRead", "BM_PersistentTextBaselineCopy");
