@@ -147,8 +147,9 @@ void TVEXAGlobals::RegisterPlugInFiles() {
 
 void TVEXAGlobals::Initialize() {
   GlobalsSlot() = this;
-  spdlog::trace("Initialize");
+  // The trace sink first, so that it sees the start-up.
   OnInitCodeSite();
+  spdlog::trace("Initialize");
   InitPlugInClassList();
 
   OnNeedEncryption();

@@ -66,6 +66,8 @@ class TVEXAGlobals : public Interfaces::TVEXAInterfacedObjectNoRef,
  public:
   // AAppVar: the application object (its components are listed at shutdown); may be nullptr.
   TVEXAGlobals(uVEXAControls::TComponent* AOwner, uVEXAControls::TComponent* AAppVar);
+  // Finalizes when the owner did not; by then a subclass's hooks are gone, so owners call Finalize
+  // themselves.
   ~TVEXAGlobals() override;
 
   // ---- Hooks ----

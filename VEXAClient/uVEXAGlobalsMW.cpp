@@ -177,7 +177,12 @@ TVEXAGlobalsMW::TVEXAGlobalsMW(uVEXAControls::TComponent* AOwner, uVEXAControls:
 
 TVEXAGlobalsMW::~TVEXAGlobalsMW() {
   // Finalize (in the base destructor) would call OnFreeDatabaseLayer of a class already gone.
-  Finalize();
+  try {
+    Finalize();
+  } catch (const std::exception& E) {
+    // A destructor must not throw; the session's end could not be written (server gone).
+    spdlog::warn("Shutdown: {}", E.what());
+  }
 }
 
 void TVEXAGlobalsMW::OnNeedEncryption() {
