@@ -544,7 +544,7 @@ void TClaimRecord::BuildOffsets(char D, char Term) const {
   FOffDelim = D;
   FOffTerm = Term;
   FOffValid = true;
-  if (Eff < 65536) {
+  if (Eff < 255) {
     uint32_t Count = 1;
     FInlineOff[0] = 0;
     size_t I = 0;
@@ -555,7 +555,7 @@ void TClaimRecord::BuildOffsets(char D, char Term) const {
       unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(
           _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I)), Needle)));
       while (Mask != 0 && Count < kInlineOffsets) {
-        FInlineOff[Count++] = static_cast<uint16_t>(I + static_cast<size_t>(__builtin_ctz(Mask)) + 1);
+        FInlineOff[Count++] = static_cast<uint8_t>(I + static_cast<size_t>(__builtin_ctz(Mask)) + 1);
         Mask &= Mask - 1;
       }
       if (Mask != 0) break;  // more delimiters than the inline offsets hold
@@ -567,7 +567,7 @@ void TClaimRecord::BuildOffsets(char D, char Term) const {
 #endif
     // Branch-free on the data: the offset is always written, the count moves on a delimiter.
     for (; I < Eff && Count < kInlineOffsets; ++I) {
-      FInlineOff[Count] = static_cast<uint16_t>(I + 1);
+      FInlineOff[Count] = static_cast<uint8_t>(I + 1);
       Count += P[I] == D;
     }
     if (I == Eff || (Count == kInlineOffsets && std::memchr(P + I, D, Eff - I) == nullptr)) {

@@ -405,7 +405,7 @@ private:
   bool FInArena = false;  // made by a parse in the file's record arena
   mutable uint32_t FOffCount = 0;
   mutable uint32_t FEffLen = 0;
-  mutable uint16_t FInlineOff[kInlineOffsets];
+  mutable uint8_t FInlineOff[kInlineOffsets];  // records shorter than 256 characters
   mutable std::unique_ptr<uint32_t[]> FOffsets;
   const TClaimFieldDefineContext* FDefineCtx = nullptr;
 

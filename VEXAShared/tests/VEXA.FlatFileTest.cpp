@@ -271,6 +271,17 @@ TEST(FlatFileRead, VariableElementsAndSubFields) {
   EXPECT_EQ(Rec->Field(3)->SubField(2)->GetRawValue(), "");
   EXPECT_EQ(Rec->Field(4)->GetRawValue(), "");
   EXPECT_EQ(Rec->FieldValueView(3), "X:Y");
+  // Long records and records of many elements read the same way.
+  const std::string Long(300, 'L');
+  Rec->SetClaimRecordData("AB*" + Long + "*2*3*4*5*6*7*8*9*10*11*12*13*14*15*16*17*18~");
+  EXPECT_EQ(Rec->Field(1)->GetRawValue(), Long);
+  EXPECT_EQ(Rec->ElementView(18), "17");
+  EXPECT_EQ(Rec->ElementView(19), "18");
+  EXPECT_EQ(Rec->ElementView(20), "");
+  Rec->SetClaimRecordData("AB*1*2*3*4*5*6*7*8*9*10*11*12*13*14*15*16*17*18~");
+  EXPECT_EQ(Rec->ElementView(17), "16");
+  EXPECT_EQ(Rec->ElementView(20), "");
+  EXPECT_EQ(Rec->ElementView(19), "18");
   // An initialised record holds only the terminator.
   Rec->InitRecord();
   EXPECT_EQ(Rec->ClaimRecordData(), "~");
