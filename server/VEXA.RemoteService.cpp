@@ -94,6 +94,14 @@ void WriteString(std::string& Out, std::string_view S) {
   const auto* P = reinterpret_cast<const unsigned char*>(S.data());
   const std::size_t N = S.size();
   for (std::size_t I = 0; I < N;) {
+    // Plain characters go in one piece.
+    std::size_t Run = I;
+    while (Run < N && P[Run] >= 0x20 && P[Run] < 0x80 && P[Run] != '"' && P[Run] != '\\') ++Run;
+    if (Run > I) {
+      Out.append(S.data() + I, Run - I);
+      I = Run;
+      continue;
+    }
     unsigned char C = P[I];
     if (C < 0x80) {
       switch (C) {

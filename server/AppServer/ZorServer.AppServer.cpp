@@ -57,7 +57,7 @@ std::string ReadSetting(Database::TDatabase& Db, const std::string& Name) {
 
 // A statement of the wire record TLegacySQL: its text and its named parameters.
 struct TStatement {
-  std::string SQL;
+  const std::string* SQL = nullptr;  // inside the call's parameters, which outlive the statement
   std::vector<TNamedValue> Params;
 };
 
@@ -68,7 +68,7 @@ TStatement StatementOf(const TValue& Rec, std::string_view Where) {
   const TValue* Sql = Rec.Field("SQL");
   if (!Sql || Sql->Kind() != TValueKind::vkString)
     throw EServiceParameterError(fmt::format("{}: the statement has no SQL text", Where));
-  S.SQL = Sql->RawText();
+  S.SQL = &Sql->RawText();
   const TValue* Info = Rec.Field("RequestInfo");
   const TValue* Params = Info ? Info->Field("Parameters") : nullptr;
   if (Params && !Params->IsNull()) {
@@ -79,7 +79,7 @@ TStatement StatementOf(const TValue& Rec, std::string_view Where) {
       const TValue* Value = P.Field("Value");
       if (!Name || Name->Kind() != TValueKind::vkString || !Value)
         throw EServiceParameterError(fmt::format("{}: a parameter needs a Name and a Value", Where));
-      S.Params.push_back({Name->RawText(), *Value});
+      S.Params.push_back({Name->RawText(), *Value});  // names are short: no allocation
     }
   }
   return S;
@@ -290,7 +290,7 @@ TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call) {
   if (!Rec) throw EServiceParameterError("LegacyDataSvc.GetLegacyData: parameter \"LegacySQL\" is missing");
   TStatement S = StatementOf(*Rec, "LegacyDataSvc.GetLegacyData");
   auto L = FDb->Acquire();
-  TExecResult R = FDb->ExecuteLegacy(*L, S.SQL, S.Params);
+  TExecResult R = FDb->ExecuteLegacy(*L, *S.SQL, S.Params);
   return TServiceResponse().Add("Result", TValue::Bytes(VEXA::DataStream::EncodeDataStream(R.Table)));
 }
 
@@ -306,7 +306,7 @@ TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
     std::shared_ptr<const SQLDialect::TTranslatedSQL> T;
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       try {
-        if (!T || I == 0 || Batch[I].SQL != Batch[I - 1].SQL) T = FDb->Translate(Batch[I].SQL);
+        if (!T || *Batch[I].SQL != *Batch[I - 1].SQL) T = FDb->Translate(*Batch[I].SQL);
         Rows += FDb->ExecuteTranslated(C, *T, Batch[I].Params).RowsAffected;
       } catch (const SysUtils::Exception& E) {
         throw ELegacyExecSQLError(fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", I + 1,
