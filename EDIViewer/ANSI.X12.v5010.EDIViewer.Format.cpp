@@ -1,0 +1,71 @@
+#include "EDIViewer/ANSI.X12.v5010.EDIViewer.Format.h"
+
+#include "Shared/Main/ANSI.X12.v5010.Include.Segments.h"
+#include "VEXAShared/RTL/SysUtils.h"
+
+#include <unordered_map>
+
+namespace ANSI::X12::v5010::EDIViewer::Format {
+
+using namespace VEXA::FlatFile;
+using Include::Segments::TX12v5010HL;
+using Include::Segments::TX12v5010NM1;
+using Include::Shared::TX12v5010SE;
+
+TANSIEDIViewerFormat::TANSIEDIViewerFormat(TVEXAFlatFileClass aFlatFileClass,
+                                           TVEXAFlatFileScrubberClass aFlatFileScrubberClass,
+                                           std::string aFileType, std::string aVersion,
+                                           std::string aFormatName)
+    : TVEXAEDIViewerFormatWrapper(aFlatFileClass, aFlatFileScrubberClass, std::move(aFormatName),
+                                  VEXA::EDIViewer::Format::rvfPlainText),
+      FFileType(std::move(aFileType)),
+      FVersion(std::move(aVersion)) {}
+
+bool TANSIEDIViewerFormat::IsDataThisClaimFile(std::string_view Text, std::string_view FileType,
+                                               std::string_view Version) {
+  if (Text.size() < 4 || Text.substr(0, 3) != "ISA") return false;
+  const char D = Text[3];
+  const std::string ST = std::string("ST") + D + std::string(FileType);
+  const std::string Guide = std::string(1, D) + "00" + std::string(Version) + "X";
+  return Text.find(ST) != std::string_view::npos && Text.find(Guide) != std::string_view::npos;
+}
+
+bool TANSIEDIViewerFormat::IsDataThisClaimFile(const TFlatFileLines& Lines) const {
+  if (Lines.Count() == 0 || Lines[0].substr(0, 3) != "ISA") return false;
+  return IsDataThisClaimFile(Lines.Text(), FFileType, FVersion);
+}
+
+void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
+                                             IVEXAEDIViewerFrameCallback* Callback) const {
+  if (FlatFile == nullptr || Callback == nullptr) return;
+  std::unordered_map<int64_t, int32_t> HLs;
+  int32_t CurrentParent = -1;
+  for (int32_t I = 0; I < FlatFile->RecordCount(); ++I) {
+    TClaimRecord* Rec = FlatFile->Record(I);
+    std::string Caption(Rec->ClaimRecordName());
+    if (auto* NM1 = dynamic_cast<TX12v5010NM1*>(Rec))
+      Caption += ": " + NM1->NameLastOrOrganizationName()->GetRawValue();
+    if (dynamic_cast<TX12v5010SE*>(Rec) != nullptr) {
+      Callback->AddDisplayRecord(I, -1, Caption);
+      CurrentParent = -1;
+    } else if (auto* HL = dynamic_cast<TX12v5010HL*>(Rec)) {
+      // The parent is looked up before this HL is stored, so an HL naming itself stays top-level
+      // and a parent is always an earlier record: the tree cannot contain a cycle.
+      int32_t Parent = -1;
+      int64_t ID = 0, ParentID = 0;
+      const bool HasID = SysUtils::TryStrToInt64(HL->HierarchialIDNumber()->GetRawValueView(), ID);
+      if (SysUtils::TryStrToInt64(HL->HierarchialParentIDNumber()->GetRawValueView(), ParentID) &&
+          !(HasID && ParentID == ID)) {
+        auto It = HLs.find(ParentID);
+        if (It != HLs.end()) Parent = It->second;
+      }
+      if (HasID) HLs[ID] = I;
+      Callback->AddDisplayRecord(I, Parent, Caption);
+      CurrentParent = I;
+    } else {
+      Callback->AddDisplayRecord(I, CurrentParent, Caption);
+    }
+  }
+}
+
+}  // namespace ANSI::X12::v5010::EDIViewer::Format

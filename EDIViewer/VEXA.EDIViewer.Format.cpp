@@ -1,0 +1,64 @@
+#include "EDIViewer/VEXA.EDIViewer.Format.h"
+
+#include <algorithm>
+
+namespace VEXA::EDIViewer::Format {
+
+TVEXAEDIViewerFormatWrapper::TVEXAEDIViewerFormatWrapper(TVEXAFlatFileClass aFlatFileClass,
+                                                         TVEXAFlatFileScrubberClass aFlatFileScrubberClass,
+                                                         std::string aFormatName,
+                                                         TVEXAEDIViewerRawViewerFormat aRawViewerFormat)
+    : FFormatName(std::move(aFormatName)),
+      FRawViewerFormat(aRawViewerFormat),
+      FFlatFileClass(aFlatFileClass),
+      FFlatFileScrubberClass(aFlatFileScrubberClass) {}
+
+bool TVEXAEDIViewerFormatWrapper::IsDataThisClaimFile(const std::string& Data) const {
+  TFlatFileLines Lines;
+  Lines.SetText(Data);
+  return IsDataThisClaimFile(Lines);
+}
+
+void TVEXAEDIViewerFormatWrapper::GetDisplayRecords(TVEXAFlatFile* FlatFile,
+                                                    IVEXAEDIViewerFrameCallback* Callback) const {
+  GetDisplayRecordsDefault(FlatFile, Callback);
+}
+
+void TVEXAEDIViewerFormatWrapper::GetDisplayRecordsDefault(TVEXAFlatFile* FlatFile,
+                                                           IVEXAEDIViewerFrameCallback* Callback) {
+  if (FlatFile == nullptr || Callback == nullptr) return;
+  for (int I = 0; I < FlatFile->RecordCount(); ++I)
+    Callback->AddDisplayRecord(I, -1, std::string(FlatFile->Record(I)->ClaimRecordName()));
+}
+
+void TVEXAEDIViewerFormatWrapperList::Add(TVEXAEDIViewerFormatWrapper* Format) {
+  if (Format == nullptr || std::find(FItems.begin(), FItems.end(), Format) != FItems.end()) return;
+  FItems.push_back(Format);
+}
+
+void TVEXAEDIViewerFormatWrapperList::Remove(TVEXAEDIViewerFormatWrapper* Format) {
+  FItems.erase(std::remove(FItems.begin(), FItems.end(), Format), FItems.end());
+}
+
+TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::Detect(const std::string& Data) const {
+  if (Data.empty()) return nullptr;
+  TFlatFileLines Lines;
+  Lines.SetText(Data);
+  for (TVEXAEDIViewerFormatWrapper* F : FItems)
+    if (F->IsDataThisClaimFile(Lines)) return F;
+  return nullptr;
+}
+
+TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::FindByName(
+    const std::string& FormatName) const {
+  for (TVEXAEDIViewerFormatWrapper* F : FItems)
+    if (F->FormatName() == FormatName) return F;
+  return nullptr;
+}
+
+TVEXAEDIViewerFormatWrapperList& VEXAEDIViewerFormatList() {
+  static TVEXAEDIViewerFormatWrapperList List;
+  return List;
+}
+
+}  // namespace VEXA::EDIViewer::Format

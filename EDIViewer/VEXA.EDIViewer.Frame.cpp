@@ -1,0 +1,234 @@
+#include "EDIViewer/VEXA.EDIViewer.Frame.h"
+
+#include "VEXAShared/RTL/Platform.h"
+#include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/VEXA.Xml.Lib.h"
+
+#include <spdlog/spdlog.h>
+
+namespace VEXA::EDIViewer::Frame {
+
+using namespace VEXA::EDIViewer::Format;
+using namespace VEXA::FlatFile;
+
+namespace {
+
+constexpr const char* kUnit = "VEXA.EDIViewer.Frame";
+
+// The fallback when nothing recognises the data; only the raw text is shown.
+class TFallbackFormat : public TVEXAEDIViewerDefaultFormatWrapper {
+ public:
+  TFallbackFormat(TVEXAEDIViewerRawViewerFormat Raw)
+      : TVEXAEDIViewerDefaultFormatWrapper(Raw == rvfXML ? "XML" : "Plain Text", Raw) {}
+};
+
+// Removes a temporary file when it goes out of scope.
+struct TTempFile {
+  std::string Path;
+  ~TTempFile() {
+    if (!Path.empty()) Platform::DeleteFile(Path);
+  }
+};
+
+}  // namespace
+
+TfraVEXAEDIViewerFrame::TfraVEXAEDIViewerFrame() = default;
+TfraVEXAEDIViewerFrame::~TfraVEXAEDIViewerFrame() = default;
+
+void TfraVEXAEDIViewerFrame::Notify() {
+  if (FCallback) FCallback->Changed();
+}
+
+void TfraVEXAEDIViewerFrame::AddMessage(const std::string& Msg) {
+  FMessages.push_back({vmkMessage, Msg});
+}
+void TfraVEXAEDIViewerFrame::AddWarning(const std::string& Msg) {
+  FMessages.push_back({vmkWarning, Msg});
+}
+void TfraVEXAEDIViewerFrame::AddError(const std::string& Msg) {
+  FMessages.push_back({vmkError, Msg});
+}
+
+void TfraVEXAEDIViewerFrame::ClearDisplay() {
+  FMessages.clear();
+  FDisplayRecords.clear();
+  FDisplayed.clear();
+  FFieldRows.clear();
+  FSelected = -1;
+  FRawText.clear();
+  FOriginalText.clear();
+  FHasOriginal = false;
+}
+
+TVEXAEDIViewerFormatWrapper* TfraVEXAEDIViewerFrame::AutoDetectFileType(const std::string& Data) {
+  TVEXAEDIViewerFormatWrapper* F = VEXAEDIViewerFormatList().Detect(Data);
+  if (F)
+    AddMessage("File format autodetected as: " + F->FormatName());
+  else
+    AddMessage("File format could not be autodetected");
+  return F;
+}
+
+bool TfraVEXAEDIViewerFrame::LoadFromFile(const std::string& FileName) {
+  spdlog::trace("EDI viewer: load {}", FileName);
+  if (!Platform::FileExists(FileName)) {
+    const std::string Title = "Unable to open file: invalid file path";
+    const std::string Text =
+        "You have specified an invalid file path.  Please choose another path and try again.";
+    if (FCallback) FCallback->ShowError(Title, Text);
+    AddError(Text);
+    return false;
+  }
+  ClearDisplay();
+  FFlatFile.reset();
+  FFlatFileClass = nullptr;
+  FScrubberClass = nullptr;
+  FFormat = nullptr;
+
+  Classes::TMemoryStream MS;
+  MS.LoadFromFile(FileName);
+  FRawText.assign(MS.View());
+
+  TVEXAEDIViewerFormatWrapper* F = AutoDetectFileType(FRawText);
+  if (F == nullptr) {
+    FFallback = std::make_unique<TFallbackFormat>(FRawText.find("<?xml") != std::string::npos ? rvfXML
+                                                                                              : rvfPlainText);
+    F = FFallback.get();
+  }
+  FFormat = F;
+  if (F->FlatFileClass()) {
+    FFlatFileClass = F->FlatFileClass();
+    FScrubberClass = F->FlatFileScrubberClass();
+    FFlatFile = FFlatFileClass->Create();
+    FFlatFile->Clear();
+    FFlatFile->ReadFromString(FRawText, this);
+    F->GetDisplayRecords(FFlatFile.get(), this);
+    if (!FDisplayRecords.empty()) SelectRecord(FDisplayRecords.front().RecordIndex);
+  }
+  Notify();
+  return true;
+}
+
+bool TfraVEXAEDIViewerFrame::LoadFromStream(Classes::TMemoryStream& Stream) {
+  TTempFile Temp{Platform::CreateTempFile("ediviewer")};
+  Stream.SetPosition(0);
+  Stream.SaveToFile(Temp.Path);
+  return LoadFromFile(Temp.Path);
+}
+
+bool TfraVEXAEDIViewerFrame::LoadFromString(const std::string& Data) {
+  Classes::TMemoryStream MS;
+  MS.WriteString(Data);
+  return LoadFromStream(MS);
+}
+
+bool TfraVEXAEDIViewerFrame::LoadFromClipboard() {
+  if (FFormat != nullptr && FCallback &&
+      !FCallback->Confirm(
+          "Load from Clipboard",
+          "Are you sure you wish to load the contents of the clipboard into the EDI Viewer?  This will "
+          "clear the current contents."))
+    return false;
+  std::string Text;
+  if (FCallback == nullptr || !FCallback->GetClipboardText(Text)) {
+    if (FCallback)
+      FCallback->ShowInformation("No Data Available",
+                                 "There is no data in text format available to load from the clipboard.");
+    return false;
+  }
+  return LoadFromString(Text);
+}
+
+bool TfraVEXAEDIViewerFrame::CanScrub() const {
+  return FFlatFile != nullptr && FScrubberClass != nullptr;
+}
+
+void TfraVEXAEDIViewerFrame::Scrub(Classes::TStream* Stream) {
+  SysUtils::Assert(FFlatFile != nullptr, "Scrub: no flat file loaded", kUnit);
+  SysUtils::Assert(FScrubberClass != nullptr, "Scrub: the format has no scrubber", kUnit);
+  SysUtils::Assert(Stream != nullptr, "Scrub: Stream is nil!", kUnit);
+  std::unique_ptr<TVEXAFlatFile> Copy = FFlatFileClass->Create();
+  std::unique_ptr<Scrubber::TVEXAFlatFileScrubber> S = FScrubberClass->Create(Copy.get());
+  FFlatFile->CopyRawDataTo(Copy.get());
+  S->Scrub();
+  Copy->WriteToStream(Stream);
+  Stream->SetPosition(0);
+}
+
+void TfraVEXAEDIViewerFrame::StoreOriginal() {
+  if (FHasOriginal) return;
+  FOriginalText = FRawText;
+  FHasOriginal = true;
+}
+
+void TfraVEXAEDIViewerFrame::FormatXML() {
+  const std::string Formatted = VEXA::Xml::Lib::VEXAXmlLib::PrettyFormat(FRawText);
+  StoreOriginal();
+  AddWarning(
+      "Raw View data has been formatted and likely modified from the actual stored data.  Click Revert "
+      "button to "
+      "restore actual data.");
+  FRawText = Formatted;
+  Notify();
+}
+
+void TfraVEXAEDIViewerFrame::Revert() {
+  if (!FHasOriginal) return;
+  FRawText = FOriginalText;
+  FOriginalText.clear();
+  FHasOriginal = false;
+  AddMessage("Raw View data has been reverted to original data.");
+  Notify();
+}
+
+void TfraVEXAEDIViewerFrame::AddDisplayRecord(int32_t RecordIndex, int32_t ParentRecordIndex,
+                                              const std::string& Caption) {
+  if (RecordIndex < 0) return;
+  if (static_cast<size_t>(RecordIndex) >= FDisplayed.size())
+    FDisplayed.resize(static_cast<size_t>(RecordIndex) + 1, 0);
+  if (ParentRecordIndex == RecordIndex || ParentRecordIndex < 0 ||
+      static_cast<size_t>(ParentRecordIndex) >= FDisplayed.size() ||
+      FDisplayed[static_cast<size_t>(ParentRecordIndex)] == 0)
+    ParentRecordIndex = -1;
+  if (FDisplayed[static_cast<size_t>(RecordIndex)] != 0) return;  // each record is shown once
+  FDisplayRecords.push_back({RecordIndex, ParentRecordIndex, Caption});
+  FDisplayed[static_cast<size_t>(RecordIndex)] = static_cast<int32_t>(FDisplayRecords.size());
+}
+
+std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children(
+    int32_t ParentRecordIndex) const {
+  std::vector<const TVEXAEDIViewerDisplayRecord*> R;
+  for (const auto& D : FDisplayRecords)
+    if (D.ParentRecordIndex == ParentRecordIndex) R.push_back(&D);
+  return R;
+}
+
+std::vector<TVEXAEDIViewerFieldRow> TfraVEXAEDIViewerFrame::FieldRowsOf(TClaimRecord* Rec) {
+  std::vector<TVEXAEDIViewerFieldRow> Rows;
+  if (Rec == nullptr) return Rows;
+  const auto& Fields = Rec->FieldList();
+  for (size_t I = 0; I < Fields.size(); ++I) {
+    TClaimField* F = Fields[I];
+    if (F->SubClaimFields().empty()) {
+      Rows.push_back({std::to_string(I), std::string(F->ClaimFieldName()), F->GetRawValue()});
+      continue;
+    }
+    for (size_t J = 0; J < F->SubClaimFields().size(); ++J) {
+      TClaimField* S = F->SubClaimFields()[J];
+      Rows.push_back({std::to_string(I) + "." + std::to_string(J),
+                      std::string(F->ClaimFieldName()) + "->" + std::string(S->ClaimFieldName()),
+                      S->GetRawValue()});
+    }
+  }
+  return Rows;
+}
+
+void TfraVEXAEDIViewerFrame::SelectRecord(int32_t RecordIndex) {
+  FFieldRows.clear();
+  FSelected = -1;
+  if (!FFlatFile || RecordIndex < 0 || RecordIndex >= FFlatFile->RecordCount()) return;
+  FSelected = RecordIndex;
+  FFieldRows = FieldRowsOf(FFlatFile->Record(RecordIndex));
+}
+
+}  // namespace VEXA::EDIViewer::Frame
