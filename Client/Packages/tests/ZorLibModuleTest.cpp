@@ -1,5 +1,6 @@
 // ZORLIB.BPL as the host sees it: loaded from the application directory as a package.
 
+#include "Client/Packages/ZorLib.PlugIn.h"
 #include "Client/Packages/ZorLib.Resources.h"
 #include "Client/Packages/ZorLib.StandardGroups.h"
 #include "VEXAShared/RTL/Application.h"
@@ -103,6 +104,23 @@ TEST_F(ZorLibModuleTest, ReservedItemsDeclareThePackagesConfigurationDefaults) {
   Manager.ExecuteItem(*Perms[0], "");
   uVEXAPlugInClientHelper::SetVEXAPlugInLoginTarget(nullptr);
   EXPECT_EQ(Login.Calls, std::vector<std::string>{"bool Application.UseChartNumber=false"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZorLibPlugIn, TheSingletonIsMadeOnFirstUseAndFreedByTheFinalisation) {
+  // This program's own copy of the package units (the module keeps its own).
+  ZorLib::PlugIn::FreePlugIn();
+  EXPECT_FALSE(ZorLib::PlugIn::PlugInExists());
+  ZorLib::PlugIn::TPlugIn& First = ZorLib::PlugIn::PlugIn();
+  EXPECT_EQ(&ZorLib::PlugIn::PlugIn(), &First);
+  const std::string FirstPermID = First.PermID();
+  ZorLib::PlugIn::FreePlugIn();
+  EXPECT_FALSE(ZorLib::PlugIn::PlugInExists());
+  EXPECT_NE(ZorLib::PlugIn::PlugIn().PermID(), FirstPermID) << "a new helper has new reserved indexes";
+  ZorLib::PlugIn::FreePlugIn();
 }
 
 }  // namespace
