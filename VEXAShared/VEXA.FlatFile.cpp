@@ -405,6 +405,7 @@ int TClaimRecord::FieldCount() const {
 }
 
 void TClaimRecord::DefineFieldTable(std::span<const TClaimFieldDef> Table, const TClaimFieldDef* Head) {
+  if (Owner && !FDefineCtx) FDefineCtx = Owner->DefineContext();
   if (FFields || (FTableDefs && !Table.empty()) || (FHeadDef && Head)) {
     // Fields already exist: declare these as objects right away.
     Materialize();
@@ -412,7 +413,6 @@ void TClaimRecord::DefineFieldTable(std::span<const TClaimFieldDef> Table, const
     for (const TClaimFieldDef& D : Table) FFields->push_back(MakeField(D, nullptr, static_cast<int>(FFields->size())));
     return;
   }
-  if (Owner && !FDefineCtx) FDefineCtx = Owner->DefineContext();
   if (Head) FHeadDef = Head;
   if (!Table.empty()) {
     FTableDefs = Table.data();
@@ -713,7 +713,7 @@ void TFlatFileLines::ReplaceChar(char Ch, char NewCh) {
     SetText(std::move(T));
     return;
   }
-  // Lines are stored back to back in the buffer, so the buffer holds exactly their characters.
+  // The buffer holds the lines' characters and, between them, only CR and LF.
   std::replace(FBuffer.begin(), FBuffer.end(), Ch, NewCh);
 }
 

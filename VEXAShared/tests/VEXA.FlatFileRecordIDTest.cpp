@@ -53,6 +53,18 @@ protected:
   }
 };
 
+constexpr TClaimFieldDef kDated[] = {Fld(3, "When", 8, 8).FormatFrom(0)};
+
+// Mixes a field declared one by one with a table whose format comes from the file.
+class TRecDT : public TVEXAFlatFileRecordWithID {
+  VEXA_RECORD_WITH_ID(TRecDT, TVEXAFlatFileRecordWithID, "DT")
+protected:
+  void DefineFields() override {
+    AddNewField(2, "Kind", 0, 3);
+    DefineFieldTable(kDated);
+  }
+};
+
 class TIDFile : public TVEXAFlatFileWithRecordIDs {
 public:
   const char* ClassName() const override { return "TIDFile"; }
@@ -141,6 +153,21 @@ TEST(FlatFileRecordIDs, TableFieldsReadLikeFieldObjects) {
     EXPECT_EQ(Rec->LookupField("other")->GetAsString(), "two");
     EXPECT_EQ(Rec->FieldList().size(), 3u);
   }
+}
+
+TEST(FlatFileRecordIDs, TableFormatsComeFromTheFileWhenTheRecordIsMade) {
+  auto File = TVEXAFlatFile::Create<TIDFile>();
+  File->SetDefineFormat(0, "yyyymmdd");
+  std::unique_ptr<TRecDT> First(TRecDT::Create(File.get()));
+  File->SetDefineFormat(0, "mmddyyyy");
+  std::unique_ptr<TRecDT> Second(TRecDT::Create(File.get()));
+  ASSERT_EQ(First->FieldCount(), 3);
+  EXPECT_EQ(First->Field(2)->ClaimFieldName(), "When");
+  EXPECT_EQ(First->Field(2)->ClaimFieldFormat, "yyyymmdd");
+  EXPECT_EQ(Second->Field(2)->ClaimFieldFormat, "mmddyyyy");
+  First->Field(2)->SetAsString("20240307");
+  EXPECT_EQ(First->ClaimRecordData(), "DT||20240307");
+  EXPECT_EQ(First->Field(2)->GetAsDateTime(), Second->Field(2)->StringToDate("03072024", "mmddyyyy"));
 }
 
 TEST(FlatFileRecordIDs, GeneratedRecordsAreInitialisedBeforeDefaults) {
