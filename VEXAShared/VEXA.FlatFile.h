@@ -10,8 +10,9 @@
 // Speed: a record keeps its raw text and, once read, the start of each element (recomputed after
 // every change of the text). Records of the record-identified layer usually declare their fields
 // with a static table (DefineFieldTable); their field objects are then created only when a caller
-// asks for one, and FieldValueView/SubFieldValueView read values straight from the table without
-// creating any. Both paths give the same values.
+// asks for one, while ElementView/FieldValueView/SubFieldValueView/VisitValues read values straight
+// from the text and the table. Both paths give the same values. A parse places its records and
+// their text in an arena of the file (freed by Clear and with the file).
 
 #include "VEXAShared/RTL/Classes.h"
 #include "VEXAShared/RTL/SysUtils.h"

@@ -14,6 +14,28 @@
 //     void DefineFields() override;   // DefineFieldTable(kN3Fields)
 //   };
 // Element members are accessors returning the field object (created on first use).
+//
+// A composite element names its class (nested in the segment, members for its components) and
+// its components; the separator comes from the file when the segment is made:
+//   class TX12v5010SV1 : public TANSIX12v5010Record {
+//     VEXA_X12_SEGMENT(TX12v5010SV1, "SV1")
+//    public:
+//     class TSV1_CompositeMedicalProcIDSubField : public TClaimField {
+//       VEXA_CLAIM_FIELD_CLASS(TSV1_CompositeMedicalProcIDSubField)
+//      public:
+//       using TClaimField::TClaimField;
+//       VEXA_X12_COMPONENT(ProductServiceIDQualifier, 0)
+//     };
+//     ...
+//   };
+//   constexpr TClaimFieldDef kSV101[] = {X12Fld(1, "Product/Service ID Qualifier", 2, 2), ...};
+//   constexpr TClaimFieldDef kSV1Fields[] = {
+//       X12Fld(2, "Composite Medical Procedure Identifier", 0, 0)
+//           .Class(&TX12v5010SV1::TSV1_CompositeMedicalProcIDSubField::Class)
+//           .Composite(kSV101, kX12ComponentSeparator),        // kX12RepetitionSeparator for EB03
+//       X12Monetary(3, "Monetary Amount 1", 1, 18), ...};
+// Dates: X12DateLong/X12DateShort/X12Time, or .FixedFormat("yyyymmdd"); valid characters:
+// .Valid(kX12AlphaSD).
 
 #include "VEXAShared/VEXA.FlatFile.h"
 
