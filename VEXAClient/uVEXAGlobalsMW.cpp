@@ -202,7 +202,7 @@ void TVEXAGlobalsMW::BindDatabaseLayer() {
   if (!FCurrentConnection || !FDALManager) return;
   uLegacyQueryInterface::InitializeUnit();
   uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(&FCurrentConnection->Service());
-  if (!FDALManager->FindConnection(MainConnectionName)) {
+  if (FDALManager->IndexOfConnection(MainConnectionName) < 0) {
     auto Main = uLegacyQueryInterface::CreateLegacyConnection(MainConnectionName);
     uVEXADatabaseAbstractLayer::DefaultConnection() = Main.get();
     FDALManager->AddConnection(Main.release());

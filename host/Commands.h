@@ -21,5 +21,6 @@ void RegisterDemoCommand(CLI::App& App);
 void RegisterPlugInsCommand(CLI::App& App);
 void RegisterDbCommand(CLI::App& App);
 void RegisterServerCommand(CLI::App& App);
+void RegisterLoginCommand(CLI::App& App);
 
 }  // namespace Commands

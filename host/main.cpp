@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   Commands::RegisterPlugInsCommand(App);
   Commands::RegisterDbCommand(App);
   Commands::RegisterServerCommand(App);
+  Commands::RegisterLoginCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

@@ -23,7 +23,12 @@ TQuillonAppGlobals::TQuillonAppGlobals(uVEXAControls::TComponent* AOwner, uVEXAC
 
 TQuillonAppGlobals::~TQuillonAppGlobals() {
   // The login reaches the services of this object while it logs out.
-  Finalize();
+  try {
+    Finalize();
+  } catch (const std::exception& E) {
+    // A destructor must not throw; the session's end could not be written (server gone).
+    spdlog::warn("Shutdown: {}", E.what());
+  }
 }
 
 std::unique_ptr<uVEXALogin::TVEXALogin> TQuillonAppGlobals::OnNeedLoginObject() {

@@ -196,7 +196,9 @@ void TQuillonLogin::AfterLogout() {
   try {
     FGlobals.CurrentConnection().Service().Logout();
   } catch (const SysUtils::Exception& E) {
+    // The server drops the session when it idles out; this side forgets it now.
     spdlog::trace("AfterLogout: the server session could not be closed ({})", E.Message());
+    FGlobals.CurrentConnection().Service().SetSessionID("");
   }
   SessionID.clear();
   if (Log()) Log()->Enabled = false;
