@@ -1,0 +1,76 @@
+#include "EDIViewer/BCBSAL.EDIViewer.Formats.h"
+
+#include "Shared/Main/BCBSAL.Eligibility.Format.h"
+
+#include <array>
+#include <memory>
+
+namespace BCBSAL::EDIViewer::Formats {
+
+using namespace BCBSAL::Eligibility::Format;
+using VEXA::EDIViewer::Format::FlatFileClassOf;
+using VEXA::EDIViewer::Format::VEXAEDIViewerFormatList;
+
+TBCBSALEligibilityEDIViewerFormat::TBCBSALEligibilityEDIViewerFormat(
+    VEXA::EDIViewer::Format::TVEXAFlatFileClass aFlatFileClass, std::string aMessageID,
+    std::string aFormatName)
+    : TVEXAEDIViewerFormatWrapper(aFlatFileClass, nullptr, std::move(aFormatName),
+                                  VEXA::EDIViewer::Format::rvfPlainText),
+      FMessageID(std::move(aMessageID)) {}
+
+bool TBCBSALEligibilityEDIViewerFormat::IsDataThisClaimFile(
+    const VEXA::FlatFile::TFlatFileLines& Lines) const {
+  if (Lines.Count() == 0) return false;
+  const std::string_view First = Lines[0];
+  return First.size() > 11 && First.substr(6, 4) == FMessageID;
+}
+
+TAB50EDIViewerFormat::TAB50EDIViewerFormat()
+    : TBCBSALEligibilityEDIViewerFormat(
+          FlatFileClassOf<TBCBSALEligibilityAB50Request>("TBCBSALEligibilityAB50Request"), "AB50",
+          "AL BCBS Eligibility File (AB50): Summary Plan Description Request (SPD)") {}
+TAB51EDIViewerFormat::TAB51EDIViewerFormat()
+    : TBCBSALEligibilityEDIViewerFormat(
+          FlatFileClassOf<TBCBSALEligibilityAB51Request>("TBCBSALEligibilityAB51Request"), "AB51",
+          "AL BCBS Eligibility File (AB51): Summary Plan Description Options Request") {}
+TAB5AEDIViewerFormat::TAB5AEDIViewerFormat()
+    : TBCBSALEligibilityEDIViewerFormat(
+          FlatFileClassOf<TBCBSALEligibilityAB5AResponse>("TBCBSALEligibilityAB5AResponse"), "AB5A",
+          "AL BCBS Eligibility File (AB5A): Summary Plan Description Response") {}
+TAB5BEDIViewerFormat::TAB5BEDIViewerFormat()
+    : TBCBSALEligibilityEDIViewerFormat(
+          FlatFileClassOf<TBCBSALEligibilityAB5BResponse>("TBCBSALEligibilityAB5BResponse"), "AB5B",
+          "AL BCBS Eligibility File (AB5B): Summary Plan Description Options Response") {}
+
+namespace {
+
+using TFormats = std::array<std::unique_ptr<TBCBSALEligibilityEDIViewerFormat>, 4>;
+
+TFormats& Formats() {
+  static TFormats List;
+  return List;
+}
+
+}  // namespace
+
+void Register() {
+  TFormats& F = Formats();
+  if (!F[0]) {
+    F[0] = std::make_unique<TAB50EDIViewerFormat>();
+    F[1] = std::make_unique<TAB51EDIViewerFormat>();
+    F[2] = std::make_unique<TAB5AEDIViewerFormat>();
+    F[3] = std::make_unique<TAB5BEDIViewerFormat>();
+  }
+  for (auto& Fmt : F) VEXAEDIViewerFormatList().Add(Fmt.get());
+}
+
+void Unregister() {
+  TFormats& F = Formats();
+  for (size_t I = F.size(); I-- > 0;) {
+    if (!F[I]) continue;
+    VEXAEDIViewerFormatList().Remove(F[I].get());
+    F[I].reset();
+  }
+}
+
+}  // namespace BCBSAL::EDIViewer::Formats
