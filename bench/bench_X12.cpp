@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <ctime>
@@ -136,7 +137,7 @@ const std::string& Interchange() {
 
 struct TSummary {
   double ScanMBs = 0, ParseVisitMBs = 0, WriteMBs = 0, ObjectsMBs = 0;
-  size_t Segments = 0, Elements = 0, MemoryBytes = 0;
+  size_t Segments = 0, Elements = 0, MemoryBytes = 0, PeakGrowthBytes = 0;
 };
 TSummary& Summary() {
   static TSummary S;
@@ -232,18 +233,31 @@ void BM_WriteBack(benchmark::State& State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
+long PeakRssKB() {
+  rusage U;
+  getrusage(RUSAGE_SELF, &U);
+  return U.ru_maxrss;
+}
+
 // Heap in use by a parsed and fully visited file (every element read, so every element cache
-// exists), not counting the input text.
+// exists), not counting the input text; and the growth of the peak resident size while reading
+// (working copies included). Runs before the benchmarks so that the peak is this parse's.
 void MeasureMemory() {
   const std::string& Text = Interchange();
   malloc_trim(0);
-  const size_t Before = mallinfo2().uordblks;
+  const long PeakBefore = PeakRssKB();
+  auto InUse = [] {
+    const struct mallinfo2 M = mallinfo2();
+    return M.uordblks + M.hblkhd;  // heap chunks and mapped blocks
+  };
+  const size_t Before = InUse();
   auto File = TVEXAFlatFile::Create<TBench271File>();
   File->ReadFromString(Text);
   size_t Elements = 0;
   benchmark::DoNotOptimize(VisitAll(*File, Elements));
-  const size_t After = mallinfo2().uordblks;
+  const size_t After = InUse();
   Summary().MemoryBytes = After > Before ? After - Before : 0;
+  Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, PeakRssKB() - PeakBefore)) * 1024;
 }
 
 BENCHMARK(BM_MemoryScan)->Unit(benchmark::kMillisecond);
@@ -256,9 +270,9 @@ BENCHMARK(BM_WriteBack)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MeasureMemory();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  MeasureMemory();
   const TSummary& S = Summary();
   const double Size = static_cast<double>(Interchange().size());
   fmt::print("\nX12 271 interchange: {:.1f} MB, {} segments, {} elements and components\n", Size / (1 << 20),
@@ -268,7 +282,8 @@ int main(int argc, char** argv) {
              S.ParseVisitMBs > 0 ? S.ScanMBs / S.ParseVisitMBs : 0.0);
   fmt::print("parse + field objects {:9.1f} MB/s\n", S.ObjectsMBs);
   fmt::print("write back (AsString) {:9.1f} MB/s\n", S.WriteMBs);
-  fmt::print("memory of the parsed file: {:.1f} MB = {:.2f}x the file size\n",
-             static_cast<double>(S.MemoryBytes) / (1 << 20), static_cast<double>(S.MemoryBytes) / Size);
+  fmt::print("memory of the parsed file: {:.1f} MB = {:.2f}x the file size (peak growth while reading {:.1f} MB = {:.2f}x)\n",
+             static_cast<double>(S.MemoryBytes) / (1 << 20), static_cast<double>(S.MemoryBytes) / Size,
+             static_cast<double>(S.PeakGrowthBytes) / (1 << 20), static_cast<double>(S.PeakGrowthBytes) / Size);
   return 0;
 }
