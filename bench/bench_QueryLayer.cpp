@@ -31,17 +31,20 @@ constexpr int RowCount = 10000;
 
 struct TBench {
   TBench() {
-    File = (std::filesystem::temp_directory_path() / ("zor-bench-ql-" + std::to_string(::getpid()) + ".db")).string();
+    File = (std::filesystem::temp_directory_path() / ("zor-bench-ql-" + std::to_string(::getpid()) + ".db"))
+               .string();
     Database = Db::TDatabase::Open("sqlite:" + File);
     {
       auto L = Database->Acquire();
-      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(ZorServer::Schema::TSchemaDialect::sdSQLite))
+      for (const std::string& Sql :
+           ZorServer::Schema::CreateSchemaSQL(ZorServer::Schema::TSchemaDialect::sdSQLite))
         L->ExecuteDirect(Sql);
       L->Begin(true);
       for (int I = 1; I <= RowCount; ++I)
-        L->Execute("INSERT INTO Trans (TransactionID, PatientID, TransactionType, TransactionAmount, PostStatus) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5)",
-                   {TValue(I), TValue(I % 50), TValue("V"), TValue(I * 1.25), TValue("P")});
+        L->Execute(
+            "INSERT INTO Trans (TransactionID, PatientID, TransactionType, TransactionAmount, PostStatus) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)",
+            {TValue(I), TValue(I % 50), TValue("V"), TValue(I * 1.25), TValue("P")});
       L->Commit();
     }
     Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database);
@@ -78,7 +81,8 @@ TBench& Bench() {
   return B;
 }
 
-const char* ReadSQL = "SELECT TransactionID, PatientID, TransactionType, TransactionAmount, PostStatus FROM Trans";
+const char* ReadSQL =
+    "SELECT TransactionID, PatientID, TransactionType, TransactionAmount, PostStatus FROM Trans";
 
 void BM_ReadRaw(benchmark::State& State) {
   auto& B = Bench();
@@ -126,9 +130,10 @@ void BM_ApplyRaw(benchmark::State& State) {
       auto L = B.Database->Acquire();
       L->Begin(true);
       for (int I = 1; I <= RowCount; ++I)
-        L->Execute("INSERT INTO SubTPaid (SubTransactionID, PatientOwes, InsuranceOwes, InsuranceOrderID) "
-                   "VALUES (?1, ?2, ?3, ?4)",
-                   {TValue(I), TValue(I * 0.5), TValue(0.0), TValue(1)});
+        L->Execute(
+            "INSERT INTO SubTPaid (SubTransactionID, PatientOwes, InsuranceOwes, InsuranceOrderID) "
+            "VALUES (?1, ?2, ?3, ?4)",
+            {TValue(I), TValue(I * 0.5), TValue(0.0), TValue(1)});
       L->Commit();
     }
     State.PauseTiming();
@@ -174,7 +179,7 @@ BENCHMARK(BM_ApplyCachedQuery)->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of each benchmark for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& R : Runs)
       if (R.run_type == Run::RT_Iteration && R.iterations > 0)

@@ -28,17 +28,20 @@ void DemoQuery(TDemoContext& Ctx) {
     Out << "No demo practice in " << Path << " (the server step creates it)\n";
     return;
   }
-  auto Db = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open("sqlite:" + Path));
+  auto Db =
+      std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open("sqlite:" + Path));
   std::string Password;
   if (const char* Env = std::getenv("ZOR_PASSWORD"); Env != nullptr && *Env != '\0') {
     Password = Env;
   } else {
     auto L = Db->Acquire();
-    auto R = Db->ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
+    auto R = Db->ExecuteLegacy(
+        *L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
     if (!R.Table.Rows.empty()) Password = R.Table.Rows[0][0].AsString();
   }
   ZorServer::AppServer::TAppServer Server(Db, ZorServer::AppServer::LoadOptions(*Db));
-  VEXA::RemoteService::TServiceConnection Conn(std::make_unique<VEXA::RemoteService::TInProcessChannel>(Server));
+  VEXA::RemoteService::TServiceConnection Conn(
+      std::make_unique<VEXA::RemoteService::TInProcessChannel>(Server));
   if (!Conn.Login("admin", Password)) {
     Out << "Login refused: set ZOR_PASSWORD to the password this demo database was created with\n";
     return;
@@ -65,7 +68,8 @@ void DemoQuery(TDemoContext& Ctx) {
 
   // Today, or the next day with appointments when today has none (a weekend).
   TVEXAAbstractQuery Day("qryDay");
-  Day.SetSQLText("SELECT FIRST 1 AppointmentDate FROM Appt WHERE AppointmentDate >= :Today ORDER BY AppointmentDate");
+  Day.SetSQLText(
+      "SELECT FIRST 1 AppointmentDate FROM Appt WHERE AppointmentDate >= :Today ORDER BY AppointmentDate");
   Day.ParamByName("Today")->SetAsDate(DateUtils::Date());
   Day.Open();
   if (Day.IsEmpty()) {
@@ -75,7 +79,8 @@ void DemoQuery(TDemoContext& Ctx) {
   System::TDateTime When = Day.FieldByName("AppointmentDate")->AsDateTime();
 
   TVEXAAbstractQuery Appts("qryAppointments");
-  Appts.SQL().Add("SELECT Appt.AppointmentID, Appt.StartTime, Appt.AppointmentStatus, Appt.ReasonForAppointment,");
+  Appts.SQL().Add(
+      "SELECT Appt.AppointmentID, Appt.StartTime, Appt.AppointmentStatus, Appt.ReasonForAppointment,");
   Appts.SQL().Add("  Patients.LastName, Patients.FirstName, ApptRsrc.ResourceName");
   Appts.SQL().Add("FROM Appt");
   Appts.SQL().Add("INNER JOIN Patients ON Patients.PatientID = Appt.PatientID");
@@ -84,8 +89,8 @@ void DemoQuery(TDemoContext& Ctx) {
   Appts.SQL().Add("ORDER BY ApptRsrc.ResourceName, Appt.StartTime");
   Appts.ParamByName("AppointmentDate")->SetAsDate(When);
   Appts.Open();
-  Out << "Appointments on " << SysUtils::FormatDateTime("dddd, mmm d, yyyy", When) << " (" << Appts.RecordCount()
-      << "):\n";
+  Out << "Appointments on " << SysUtils::FormatDateTime("dddd, mmm d, yyyy", When) << " ("
+      << Appts.RecordCount() << "):\n";
   TField* Start = Appts.FieldByName("StartTime");
   TField* Resource = Appts.FieldByName("ResourceName");
   TField* Last = Appts.FieldByName("LastName");
@@ -93,14 +98,15 @@ void DemoQuery(TDemoContext& Ctx) {
   TField* Reason = Appts.FieldByName("ReasonForAppointment");
   TField* Status = Appts.FieldByName("AppointmentStatus");
   for (int Shown = 0; !Appts.Eof() && Shown < 8; Appts.Next(), ++Shown)
-    Out << "  " << SysUtils::FormatDateTime("hh:nn AM/PM", Start->AsDateTime()) << "  " << Resource->AsString()
-        << "  " << Last->AsString() << ", " << First->AsString() << "  " << Reason->AsString() << " ["
-        << Status->AsString() << "]\n";
+    Out << "  " << SysUtils::FormatDateTime("hh:nn AM/PM", Start->AsDateTime()) << "  "
+        << Resource->AsString() << "  " << Last->AsString() << ", " << First->AsString() << "  "
+        << Reason->AsString() << " [" << Status->AsString() << "]\n";
   if (Appts.RecordCount() > 8) Out << "  ... and " << Appts.RecordCount() - 8 << " more\n";
 
   // A cached change inside a transaction waits on the client and is dropped by the rollback.
   uVEXACachedQuery::TVEXACachedQuery Arrive("qryArrive");
-  Arrive.SetSQLText("SELECT AppointmentID, AppointmentStatus FROM Appt WHERE AppointmentDate = :AppointmentDate");
+  Arrive.SetSQLText(
+      "SELECT AppointmentID, AppointmentStatus FROM Appt WHERE AppointmentDate = :AppointmentDate");
   Arrive.ParamByName("AppointmentDate")->SetAsDate(When);
   Arrive.Open();
   if (Arrive.Locate("AppointmentStatus", TValue("S"))) {
@@ -109,14 +115,16 @@ void DemoQuery(TDemoContext& Ctx) {
     Arrive.FieldByName("AppointmentStatus")->SetAsString("A");
     Arrive.ApplyUpdates(0);
     const auto& Pending = uLegacyDataSvcClient::LegacyDataSvcClient().Pending();
-    Out << "Marked appointment " << Arrive.FieldByName("AppointmentID")->AsInteger() << " arrived; pending on the "
+    Out << "Marked appointment " << Arrive.FieldByName("AppointmentID")->AsInteger()
+        << " arrived; pending on the "
         << "client: " << Pending.Count() << " statement (" << Pending.Items(0).SQL << ")\n";
     Main->Rollback();
     TVEXAAbstractQuery Check("qryCheck");
     Check.SetSQLText("SELECT AppointmentStatus FROM Appt WHERE AppointmentID = :ID");
     Check.ParamByName("ID")->SetAsInteger(Arrive.FieldByName("AppointmentID")->AsInteger());
     Check.Open();
-    Out << "Rolled back: the server still has status " << Check.FieldByName("AppointmentStatus")->AsString() << "\n";
+    Out << "Rolled back: the server still has status " << Check.FieldByName("AppointmentStatus")->AsString()
+        << "\n";
   }
 }
 

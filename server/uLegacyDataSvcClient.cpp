@@ -12,7 +12,8 @@ TValue TLegacySQL::ToValue() const {
   for (const TLegacyRequestParameter& P : RequestInfo.Parameters)
     Params.push_back(TValue::Record({{"Name", TValue(P.Name)}, {"Value", P.Value}}));
   return TValue::Record(
-      {{"SQL", TValue(SQL)}, {"RequestInfo", TValue::Record({{"Parameters", TValue::Array(std::move(Params))}})}});
+      {{"SQL", TValue(SQL)},
+       {"RequestInfo", TValue::Record({{"Parameters", TValue::Array(std::move(Params))}})}});
 }
 
 TValue TLegacySQLArray::ToValue() const {
@@ -50,7 +51,9 @@ ILegacyDataSvc& TLegacyDataSvcClient::Service() {
   return *FService;
 }
 
-void TLegacyDataSvcClient::StartTransaction() { FInTransaction = true; }
+void TLegacyDataSvcClient::StartTransaction() {
+  FInTransaction = true;
+}
 
 void TLegacyDataSvcClient::ExecSQL(TLegacySQL LegacySQL) {
   FPending.Add(std::move(LegacySQL));

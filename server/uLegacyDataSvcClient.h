@@ -46,20 +46,20 @@ struct TLegacySQL {
 
 // An ordered array of statements: one batch.
 class TLegacySQLArray {
-public:
+ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   const TLegacySQL& Items(int Index) const { return FItems.at(size_t(Index)); }
   void Add(TLegacySQL Item) { FItems.push_back(std::move(Item)); }
   void Clear() { FItems.clear(); }
   TValue ToValue() const;
 
-private:
+ private:
   std::vector<TLegacySQL> FItems;
 };
 
 // What the client needs of the remote service; tests and other transports supply their own.
 class ILegacyDataSvc {
-public:
+ public:
   virtual ~ILegacyDataSvc() = default;
   // The rows of a SELECT as a DATA stream (VEXA::DataStream).
   virtual std::string GetLegacyData(const TLegacySQL& LegacySQL) = 0;
@@ -69,17 +69,17 @@ public:
 
 // ILegacyDataSvc over a service connection (the connection must outlive it).
 class TLegacyDataSvcRemote : public ILegacyDataSvc {
-public:
+ public:
   explicit TLegacyDataSvcRemote(VEXA::RemoteService::TServiceConnection& Connection);
   std::string GetLegacyData(const TLegacySQL& LegacySQL) override;
   void LegacyExecSQL(const TLegacySQLArray& SQLArray) override;
 
-private:
+ private:
   VEXA::RemoteService::TRemoteService FService;
 };
 
 class TLegacyDataSvcClient {
-public:
+ public:
   TLegacyDataSvcClient() = default;
   TLegacyDataSvcClient(const TLegacyDataSvcClient&) = delete;
   TLegacyDataSvcClient& operator=(const TLegacyDataSvcClient&) = delete;
@@ -105,7 +105,7 @@ public:
   // Reads rows; goes straight to the server, so it does not see pending changes.
   VEXA::DataStream::TDataTable GetLegacyData(const TLegacySQL& LegacySQL);
 
-private:
+ private:
   ILegacyDataSvc& Service();
 
   std::unique_ptr<ILegacyDataSvc> FService;

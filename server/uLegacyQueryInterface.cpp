@@ -12,16 +12,26 @@ namespace {
 
 uVEXADatabaseAbstractLayer::TFieldType MapType(DS::TFieldType T) {
   switch (T) {
-    case DS::TFieldType::ftString: return ftString;
-    case DS::TFieldType::ftInteger: return ftInteger;
-    case DS::TFieldType::ftLargeInt: return ftLargeint;
-    case DS::TFieldType::ftFloat: return ftFloat;
-    case DS::TFieldType::ftCurrency: return ftCurrency;
-    case DS::TFieldType::ftDateTime: return ftDateTime;
-    case DS::TFieldType::ftBoolean: return ftBoolean;
-    case DS::TFieldType::ftMemo: return ftMemo;
-    case DS::TFieldType::ftBlob: return ftBlob;
-    default: return ftUnknown;
+    case DS::TFieldType::ftString:
+      return ftString;
+    case DS::TFieldType::ftInteger:
+      return ftInteger;
+    case DS::TFieldType::ftLargeInt:
+      return ftLargeint;
+    case DS::TFieldType::ftFloat:
+      return ftFloat;
+    case DS::TFieldType::ftCurrency:
+      return ftCurrency;
+    case DS::TFieldType::ftDateTime:
+      return ftDateTime;
+    case DS::TFieldType::ftBoolean:
+      return ftBoolean;
+    case DS::TFieldType::ftMemo:
+      return ftMemo;
+    case DS::TFieldType::ftBlob:
+      return ftBlob;
+    default:
+      return ftUnknown;
   }
 }
 
@@ -46,9 +56,13 @@ void LoadDataTable(DS::TDataTable&& Source, TVEXATable& Target) {
   Target.MoveFirst();
 }
 
-TLegacyQueryInterface::TLegacyQueryInterface() { SetDataSet(&FData); }
+TLegacyQueryInterface::TLegacyQueryInterface() {
+  SetDataSet(&FData);
+}
 
-std::string TLegacyQueryInterface::SQLText() const { return FSQL != nullptr ? FSQL->Text() : std::string(); }
+std::string TLegacyQueryInterface::SQLText() const {
+  return FSQL != nullptr ? FSQL->Text() : std::string();
+}
 
 TParams& TLegacyQueryInterface::Params() {
   std::string Text = SQLText();
@@ -68,9 +82,13 @@ void TLegacyQueryInterface::Open() {
   LoadDataTable(LegacyDataSvcClient().GetLegacyData(Request), FData);
 }
 
-void TLegacyQueryInterface::Close() { FData.Reset(); }
+void TLegacyQueryInterface::Close() {
+  FData.Reset();
+}
 
-void TLegacyQueryInterface::ExecSQL() { FRowsAffected = PSExecuteStatement(SQLText(), Params()); }
+void TLegacyQueryInterface::ExecSQL() {
+  FRowsAffected = PSExecuteStatement(SQLText(), Params());
+}
 
 int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TParams& Params) {
   TLegacySQL Request;
@@ -97,12 +115,20 @@ int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TPar
   return -1;
 }
 
-std::string TLegacyQueryInterface::PSGetTableName() { return TableNameFromSQL(SQLText()); }
+std::string TLegacyQueryInterface::PSGetTableName() {
+  return TableNameFromSQL(SQLText());
+}
 
-std::string TLegacyQueryInterface::PSGetKeyFields() { return FirstColumnFromSQL(SQLText()); }
+std::string TLegacyQueryInterface::PSGetKeyFields() {
+  return FirstColumnFromSQL(SQLText());
+}
 
-bool TLegacyQueryInterface::PSInTransaction() { return LegacyDataSvcClient().InTransaction(); }
-void TLegacyQueryInterface::PSStartTransaction() { LegacyDataSvcClient().StartTransaction(); }
+bool TLegacyQueryInterface::PSInTransaction() {
+  return LegacyDataSvcClient().InTransaction();
+}
+void TLegacyQueryInterface::PSStartTransaction() {
+  LegacyDataSvcClient().StartTransaction();
+}
 void TLegacyQueryInterface::PSEndTransaction(bool Commit) {
   if (Commit) {
     LegacyDataSvcClient().Commit();
@@ -111,10 +137,18 @@ void TLegacyQueryInterface::PSEndTransaction(bool Commit) {
   }
 }
 
-bool TLegacyConnectionInterface::InTransaction() const { return LegacyDataSvcClient().InTransaction(); }
-void TLegacyConnectionInterface::StartTransaction() { LegacyDataSvcClient().StartTransaction(); }
-void TLegacyConnectionInterface::Commit() { LegacyDataSvcClient().Commit(); }
-void TLegacyConnectionInterface::Rollback() { LegacyDataSvcClient().Rollback(); }
+bool TLegacyConnectionInterface::InTransaction() const {
+  return LegacyDataSvcClient().InTransaction();
+}
+void TLegacyConnectionInterface::StartTransaction() {
+  LegacyDataSvcClient().StartTransaction();
+}
+void TLegacyConnectionInterface::Commit() {
+  LegacyDataSvcClient().Commit();
+}
+void TLegacyConnectionInterface::Rollback() {
+  LegacyDataSvcClient().Rollback();
+}
 
 void TLegacyConnectionInterface::GetFieldNames(std::string_view TableName, Classes::TStringList& List) {
   List.Clear();
@@ -134,9 +168,13 @@ std::unique_ptr<TVEXAAbstractConnection> CreateLegacyConnection(const std::strin
 }
 
 void InitializeUnit() {
-  DefaultIntfClass() = [] { return std::unique_ptr<TVEXAAbstractQueryInterface>(new TLegacyQueryInterface()); };
+  DefaultIntfClass() = [] {
+    return std::unique_ptr<TVEXAAbstractQueryInterface>(new TLegacyQueryInterface());
+  };
 }
 
-void FinalizeUnit() { DefaultIntfClass() = nullptr; }
+void FinalizeUnit() {
+  DefaultIntfClass() = nullptr;
+}
 
 }  // namespace uLegacyQueryInterface

@@ -20,7 +20,7 @@ using namespace uVEXADatabaseAbstractLayer;
 void LoadDataTable(VEXA::DataStream::TDataTable&& Source, TVEXATable& Target);
 
 class TLegacyQueryInterface : public TVEXAAbstractQueryInterface, public IProviderSupport {
-public:
+ public:
   TLegacyQueryInterface();
 
   void Prepare() override { FPrepared = true; }
@@ -48,7 +48,7 @@ public:
 
   TVEXATable& Data() { return FData; }
 
-private:
+ private:
   std::string SQLText() const;
 
   TVEXATable FData{"DATA"};
@@ -67,7 +67,7 @@ private:
 
 // The connection interface of the legacy data service: transactions are the client's batches.
 class TLegacyConnectionInterface : public TVEXAAbstractConnectionInterface {
-public:
+ public:
   std::string DriverName() const override { return "INTRBASE"; }
   bool InTransaction() const override;
   void StartTransaction() override;

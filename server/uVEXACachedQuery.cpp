@@ -79,7 +79,8 @@ void TVEXACachedQuery::CheckEditing() const {
 }
 
 const TValue& TVEXACachedQuery::GetFieldValue(int FieldNo) const {
-  if ((State() == dsEdit || State() == dsInsert) && size_t(FieldNo) < FBuffer.size()) return FBuffer[size_t(FieldNo)];
+  if ((State() == dsEdit || State() == dsInsert) && size_t(FieldNo) < FBuffer.size())
+    return FBuffer[size_t(FieldNo)];
   return TVEXATable::GetFieldValue(FieldNo);
 }
 
@@ -160,7 +161,8 @@ void TVEXACachedQuery::Delete() {
   }
   if (State() == dsEdit) Cancel();
   if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", Name());
-  if (Cursor() < 0 || Rows().empty()) DatabaseError("Cannot perform this operation on an empty dataset", Name());
+  if (Cursor() < 0 || Rows().empty())
+    DatabaseError("Cannot perform this operation on an empty dataset", Name());
   size_t R = size_t(Cursor());
   TRowInfo& Info = FInfo[R];
   if (Info.Status != usInserted)
@@ -223,7 +225,8 @@ void TVEXACachedQuery::AppendKeyCondition(TStatement& S, const TRow& Original) {
   for (const std::string& Key : KeyFieldList()) {
     int Col = IndexOfFieldDef(Key);
     if (Col < 0) DatabaseError("Field '" + Key + "' not found", Name());
-    if (!IsPlainName(FieldDefs()[size_t(Col)].Name)) DatabaseError("Invalid key field name '" + Key + "'", Name());
+    if (!IsPlainName(FieldDefs()[size_t(Col)].Name))
+      DatabaseError("Invalid key field name '" + Key + "'", Name());
     if (!First) S.SQL += " AND ";
     First = false;
     const TValue& V = Original[size_t(Col)];
@@ -253,7 +256,7 @@ TVEXACachedQuery::TStatement TVEXACachedQuery::InsertStatement(const std::string
 }
 
 TVEXACachedQuery::TStatement TVEXACachedQuery::UpdateStatement(const std::string& Table, const TRow& Original,
-                                                              const TRow& Row) {
+                                                               const TRow& Row) {
   TStatement S;
   std::string Sets;
   for (size_t C = 0; C < FieldDefs().size(); ++C) {
@@ -269,7 +272,8 @@ TVEXACachedQuery::TStatement TVEXACachedQuery::UpdateStatement(const std::string
   return S;
 }
 
-TVEXACachedQuery::TStatement TVEXACachedQuery::DeleteStatement(const std::string& Table, const TRow& Original) {
+TVEXACachedQuery::TStatement TVEXACachedQuery::DeleteStatement(const std::string& Table,
+                                                               const TRow& Original) {
   TStatement S;
   S.SQL = "DELETE FROM " + Table;
   AppendKeyCondition(S, Original);
@@ -279,7 +283,8 @@ TVEXACachedQuery::TStatement TVEXACachedQuery::DeleteStatement(const std::string
 void TVEXACachedQuery::Execute(const TStatement& S) {
   if (S.SQL.empty()) return;
   TParams Params;
-  for (size_t I = 0; I < S.Values.size(); ++I) Params.CreateParam("P" + SysUtils::IntToStr(I))->SetValue(S.Values[I]);
+  for (size_t I = 0; I < S.Values.size(); ++I)
+    Params.CreateParam("P" + SysUtils::IntToStr(I))->SetValue(S.Values[I]);
   FQuery.PSExecuteStatement(S.SQL, Params);
 }
 
@@ -302,7 +307,8 @@ int TVEXACachedQuery::ApplyUpdates(int MaxErrors) {
   for (size_t R = 0; R < FInfo.size(); ++R)
     if (FInfo[R].Status != usUnmodified) Changes.push_back({FInfo[R].Change, false, R});
   for (size_t D = 0; D < FDeleted.size(); ++D) Changes.push_back({FDeleted[D].Change, true, D});
-  std::sort(Changes.begin(), Changes.end(), [](const TChange& A, const TChange& B) { return A.Order < B.Order; });
+  std::sort(Changes.begin(), Changes.end(),
+            [](const TChange& A, const TChange& B) { return A.Order < B.Order; });
 
   bool OwnTransaction = !FQuery.PSInTransaction();
   if (OwnTransaction) FQuery.PSStartTransaction();

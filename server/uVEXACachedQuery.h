@@ -26,7 +26,7 @@ using namespace uVEXADatabaseAbstractLayer;
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
 class TVEXACachedQuery : public TVEXATable {
-public:
+ public:
   explicit TVEXACachedQuery(std::string AName = {});
   ~TVEXACachedQuery() override;
 
@@ -73,16 +73,16 @@ public:
   const TValue& GetFieldValue(int FieldNo) const override;
   void SetFieldValue(int FieldNo, const TValue& Value) override;
 
-protected:
+ protected:
   void InternalOpen() override;
   void InternalClose() override;
   void CheckBrowseMode() override;
 
-private:
+ private:
   struct TRowInfo {
     TUpdateStatus Status = usUnmodified;
-    TRow Original;         // as read, for the key of an UPDATE (modified rows only)
-    uint64_t Change = 0;   // order of the first change
+    TRow Original;        // as read, for the key of an UPDATE (modified rows only)
+    uint64_t Change = 0;  // order of the first change
   };
   struct TDeletedRow {
     TRow Original;

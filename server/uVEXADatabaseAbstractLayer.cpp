@@ -84,7 +84,8 @@ int64_t ValueToInt64(const TValue& V) {
     case TValueKind::vkFloat:
     case TValueKind::vkDateTime: {
       double D = V.Kind() == TValueKind::vkFloat ? V.AsFloat() : V.AsDateTime();
-      if (!std::isfinite(D) || std::fabs(D) > 9.2e18) throw EConvertError("'" + ValueText(V) + "' is not a valid integer value");
+      if (!std::isfinite(D) || std::fabs(D) > 9.2e18)
+        throw EConvertError("'" + ValueText(V) + "' is not a valid integer value");
       return static_cast<int64_t>(std::llround(D));
     }
     case TValueKind::vkString:
@@ -162,7 +163,9 @@ bool ValueToBoolean(const TValue& V) {
   }
 }
 
-TValue CurrencyValue(System::Currency C) { return TValue::Currency(C.Raw()); }
+TValue CurrencyValue(System::Currency C) {
+  return TValue::Currency(C.Raw());
+}
 
 // The user's temporary folder with a trailing delimiter.
 std::string TempFolder() {
@@ -204,7 +207,9 @@ std::string LogStamp() {
   return Buf;
 }
 
-bool SameName(std::string_view A, std::string_view B) { return SysUtils::SameText(A, B); }
+bool SameName(std::string_view A, std::string_view B) {
+  return SysUtils::SameText(A, B);
+}
 
 }  // namespace
 
@@ -212,19 +217,32 @@ bool SameName(std::string_view A, std::string_view B) { return SysUtils::SameTex
 
 const char* FieldTypeName(TFieldType DataType) {
   switch (DataType) {
-    case ftString: return "String";
-    case ftSmallint: return "Smallint";
-    case ftInteger: return "Integer";
-    case ftLargeint: return "Largeint";
-    case ftBoolean: return "Boolean";
-    case ftFloat: return "Float";
-    case ftCurrency: return "Currency";
-    case ftDate: return "Date";
-    case ftTime: return "Time";
-    case ftDateTime: return "DateTime";
-    case ftMemo: return "Memo";
-    case ftBlob: return "Blob";
-    default: return "Unknown";
+    case ftString:
+      return "String";
+    case ftSmallint:
+      return "Smallint";
+    case ftInteger:
+      return "Integer";
+    case ftLargeint:
+      return "Largeint";
+    case ftBoolean:
+      return "Boolean";
+    case ftFloat:
+      return "Float";
+    case ftCurrency:
+      return "Currency";
+    case ftDate:
+      return "Date";
+    case ftTime:
+      return "Time";
+    case ftDateTime:
+      return "DateTime";
+    case ftMemo:
+      return "Memo";
+    case ftBlob:
+      return "Blob";
+    default:
+      return "Unknown";
   }
 }
 
@@ -234,7 +252,8 @@ TValue ValueAsFieldType(const TValue& Value, TFieldType DataType) {
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
-      return Value.Kind() == TValueKind::vkInteger ? Value : TValue(static_cast<long long>(ValueToInt64(Value)));
+      return Value.Kind() == TValueKind::vkInteger ? Value
+                                                   : TValue(static_cast<long long>(ValueToInt64(Value)));
     case ftBoolean:
       return Value.Kind() == TValueKind::vkBoolean ? Value : TValue(ValueToBoolean(Value));
     case ftFloat:
@@ -257,14 +276,22 @@ TValue ValueAsFieldType(const TValue& Value, TFieldType DataType) {
 
 TFieldType FieldTypeOfKind(TValueKind Kind) {
   switch (Kind) {
-    case TValueKind::vkBoolean: return ftBoolean;
-    case TValueKind::vkInteger: return ftLargeint;
-    case TValueKind::vkFloat: return ftFloat;
-    case TValueKind::vkCurrency: return ftCurrency;
-    case TValueKind::vkDateTime: return ftDateTime;
-    case TValueKind::vkString: return ftString;
-    case TValueKind::vkBytes: return ftBlob;
-    default: return ftUnknown;
+    case TValueKind::vkBoolean:
+      return ftBoolean;
+    case TValueKind::vkInteger:
+      return ftLargeint;
+    case TValueKind::vkFloat:
+      return ftFloat;
+    case TValueKind::vkCurrency:
+      return ftCurrency;
+    case TValueKind::vkDateTime:
+      return ftDateTime;
+    case TValueKind::vkString:
+      return ftString;
+    case TValueKind::vkBytes:
+      return ftBlob;
+    default:
+      return ftUnknown;
   }
 }
 
@@ -396,13 +423,27 @@ void TParam::SetValue(const TValue& Value) {
   if (FDataType == ftUnknown) FDataType = FieldTypeOfKind(Value.Kind());
 }
 
-int TParam::AsInteger() const { return static_cast<int>(ValueToInt64(FValue)); }
-int64_t TParam::AsLargeInt() const { return ValueToInt64(FValue); }
-double TParam::AsFloat() const { return ValueToFloat(FValue); }
-System::Currency TParam::AsCurrency() const { return ValueToCurrency(FValue); }
-System::TDateTime TParam::AsDateTime() const { return ValueToDateTime(FValue); }
-std::string TParam::AsString() const { return ValueText(FValue); }
-bool TParam::AsBoolean() const { return ValueToBoolean(FValue); }
+int TParam::AsInteger() const {
+  return static_cast<int>(ValueToInt64(FValue));
+}
+int64_t TParam::AsLargeInt() const {
+  return ValueToInt64(FValue);
+}
+double TParam::AsFloat() const {
+  return ValueToFloat(FValue);
+}
+System::Currency TParam::AsCurrency() const {
+  return ValueToCurrency(FValue);
+}
+System::TDateTime TParam::AsDateTime() const {
+  return ValueToDateTime(FValue);
+}
+std::string TParam::AsString() const {
+  return ValueText(FValue);
+}
+bool TParam::AsBoolean() const {
+  return ValueToBoolean(FValue);
+}
 
 void TParam::SetAsInteger(int64_t Value) {
   FDataType = ftInteger;
@@ -493,28 +534,60 @@ void TParams::ParseSQL(std::string_view SQL) {
 
 // ---- TField ---------------------------------------------------------------------------------------
 
-const TValue& TField::Value() const { return FDataSet->GetFieldValue(FFieldNo); }
-int TField::AsInteger() const { return static_cast<int>(ValueToInt64(Value())); }
-int64_t TField::AsLargeInt() const { return ValueToInt64(Value()); }
-double TField::AsFloat() const { return ValueToFloat(Value()); }
-System::Currency TField::AsCurrency() const { return ValueToCurrency(Value()); }
-System::TDateTime TField::AsDateTime() const { return ValueToDateTime(Value()); }
-std::string TField::AsString() const { return ValueText(Value()); }
-bool TField::AsBoolean() const { return ValueToBoolean(Value()); }
+const TValue& TField::Value() const {
+  return FDataSet->GetFieldValue(FFieldNo);
+}
+int TField::AsInteger() const {
+  return static_cast<int>(ValueToInt64(Value()));
+}
+int64_t TField::AsLargeInt() const {
+  return ValueToInt64(Value());
+}
+double TField::AsFloat() const {
+  return ValueToFloat(Value());
+}
+System::Currency TField::AsCurrency() const {
+  return ValueToCurrency(Value());
+}
+System::TDateTime TField::AsDateTime() const {
+  return ValueToDateTime(Value());
+}
+std::string TField::AsString() const {
+  return ValueText(Value());
+}
+bool TField::AsBoolean() const {
+  return ValueToBoolean(Value());
+}
 std::string TField::AsBytes() const {
   const TValue& V = Value();
   if (V.Kind() == TValueKind::vkBytes || V.Kind() == TValueKind::vkString) return V.RawText();
   return ValueText(V);
 }
 
-void TField::SetValue(const TValue& Value) { FDataSet->SetFieldValue(FFieldNo, Value); }
-void TField::SetAsInteger(int64_t Value) { SetValue(TValue(static_cast<long long>(Value))); }
-void TField::SetAsFloat(double Value) { SetValue(TValue(Value)); }
-void TField::SetAsCurrency(System::Currency Value) { SetValue(CurrencyValue(Value)); }
-void TField::SetAsDateTime(System::TDateTime Value) { SetValue(TValue::DateTime(Value)); }
-void TField::SetAsString(std::string_view Value) { SetValue(TValue(Value)); }
-void TField::SetAsBoolean(bool Value) { SetValue(TValue(Value)); }
-void TField::SetAsBytes(std::string Value) { SetValue(TValue::Bytes(std::move(Value))); }
+void TField::SetValue(const TValue& Value) {
+  FDataSet->SetFieldValue(FFieldNo, Value);
+}
+void TField::SetAsInteger(int64_t Value) {
+  SetValue(TValue(static_cast<long long>(Value)));
+}
+void TField::SetAsFloat(double Value) {
+  SetValue(TValue(Value));
+}
+void TField::SetAsCurrency(System::Currency Value) {
+  SetValue(CurrencyValue(Value));
+}
+void TField::SetAsDateTime(System::TDateTime Value) {
+  SetValue(TValue::DateTime(Value));
+}
+void TField::SetAsString(std::string_view Value) {
+  SetValue(TValue(Value));
+}
+void TField::SetAsBoolean(bool Value) {
+  SetValue(TValue(Value));
+}
+void TField::SetAsBytes(std::string Value) {
+  SetValue(TValue::Bytes(std::move(Value)));
+}
 
 // ---- TVEXADataSet ---------------------------------------------------------------------------------
 
@@ -594,7 +667,8 @@ bool TVEXADataSet::Locate(std::string_view KeyFields, const std::vector<TValue>&
   Names.SetDelimiter(';');
   Names.SetStrictDelimiter(true);
   Names.SetDelimitedText(KeyFields);
-  SysUtils::Assert(Names.Count() == static_cast<int>(KeyValues.size()), "Locate: one value per key field", UnitName);
+  SysUtils::Assert(Names.Count() == static_cast<int>(KeyValues.size()), "Locate: one value per key field",
+                   UnitName);
   std::vector<int> Cols;
   for (const std::string& N : Names) Cols.push_back(FieldByName(SysUtils::Trim(N))->FieldNo());
   auto Matches = [&](const TVEXATable::TRow& Row) {
@@ -716,13 +790,27 @@ TVEXAAbstractConnectionInterface* TVEXAAbstractConnection::ConnectionInterface()
   return FIntf.get();
 }
 
-std::string TVEXAAbstractConnection::DriverName() const { return ConnectionInterface()->DriverName(); }
-bool TVEXAAbstractConnection::Connected() const { return ConnectionInterface()->Connected(); }
-void TVEXAAbstractConnection::SetConnected(bool Value) { ConnectionInterface()->SetConnected(Value); }
-bool TVEXAAbstractConnection::InTransaction() const { return ConnectionInterface()->InTransaction(); }
-void TVEXAAbstractConnection::StartTransaction() { ConnectionInterface()->StartTransaction(); }
-void TVEXAAbstractConnection::Commit() { ConnectionInterface()->Commit(); }
-void TVEXAAbstractConnection::Rollback() { ConnectionInterface()->Rollback(); }
+std::string TVEXAAbstractConnection::DriverName() const {
+  return ConnectionInterface()->DriverName();
+}
+bool TVEXAAbstractConnection::Connected() const {
+  return ConnectionInterface()->Connected();
+}
+void TVEXAAbstractConnection::SetConnected(bool Value) {
+  ConnectionInterface()->SetConnected(Value);
+}
+bool TVEXAAbstractConnection::InTransaction() const {
+  return ConnectionInterface()->InTransaction();
+}
+void TVEXAAbstractConnection::StartTransaction() {
+  ConnectionInterface()->StartTransaction();
+}
+void TVEXAAbstractConnection::Commit() {
+  ConnectionInterface()->Commit();
+}
+void TVEXAAbstractConnection::Rollback() {
+  ConnectionInterface()->Rollback();
+}
 void TVEXAAbstractConnection::FlushSchemaCache(std::string_view TableName) {
   ConnectionInterface()->FlushSchemaCache(TableName);
 }
@@ -750,7 +838,8 @@ void TVEXADALManager::DeleteConnection(std::string_view ConnectionName) {
 TVEXAAbstractConnection* TVEXADALManager::FindConnection(std::string_view ConnectionName) const {
   int Index = IndexOfConnection(ConnectionName);
   if (Index < 0)
-    throw EDatabaseError(std::string(ClassName()) + ": Connection \"" + std::string(ConnectionName) + "\" not found!");
+    throw EDatabaseError(std::string(ClassName()) + ": Connection \"" + std::string(ConnectionName) +
+                         "\" not found!");
   return FConnections[Index];
 }
 
@@ -778,7 +867,9 @@ int TVEXAAbstractQueryInterface::GetFieldCount() const {
   return static_cast<int>(GetDataSet()->FieldDefs().size());
 }
 
-void TVEXAAbstractQueryInterface::Next() { GetDataSet()->MoveNext(); }
+void TVEXAAbstractQueryInterface::Next() {
+  GetDataSet()->MoveNext();
+}
 
 TParam* TVEXAAbstractQueryInterface::ParamByIndex(int Index) {
   TParams& P = Params();
@@ -787,7 +878,9 @@ TParam* TVEXAAbstractQueryInterface::ParamByIndex(int Index) {
   return P[Index];
 }
 
-TParam* TVEXAAbstractQueryInterface::ParamByName(std::string_view Name) { return Params().ParamByName(Name); }
+TParam* TVEXAAbstractQueryInterface::ParamByName(std::string_view Name) {
+  return Params().ParamByName(Name);
+}
 
 TVEXAAbstractQueryInterfaceClass& DefaultIntfClass() {
   static TVEXAAbstractQueryInterfaceClass Class;
@@ -867,7 +960,9 @@ void TVEXAAbstractQuery::SetConnection(TVEXAAbstractConnection* Value) {
   if (FIntf) FIntf->SetConnection(Value);
 }
 
-bool TVEXAAbstractQuery::Prepared() const { return FIntf && FIntf->Prepared(); }
+bool TVEXAAbstractQuery::Prepared() const {
+  return FIntf && FIntf->Prepared();
+}
 void TVEXAAbstractQuery::Prepare() {
   CheckDefined();
   FIntf->Prepare();
@@ -882,7 +977,9 @@ void TVEXAAbstractQuery::ExecSQL() {
   FIntf->ExecSQL();
 }
 
-int TVEXAAbstractQuery::RowsAffected() const { return FIntf ? FIntf->RowsAffected() : -1; }
+int TVEXAAbstractQuery::RowsAffected() const {
+  return FIntf ? FIntf->RowsAffected() : -1;
+}
 
 void TVEXAAbstractQuery::CheckDefined() const {
   SysUtils::Assert(IsDefined(), Name() + ": no query interface is installed", UnitName);
@@ -899,7 +996,9 @@ void TVEXAAbstractQuery::InternalClose() {
   if (FIntf) FIntf->Close();
 }
 
-TVEXATable* TVEXAAbstractQuery::RowTable() const { return FIntf ? FIntf->GetDataSet() : nullptr; }
+TVEXATable* TVEXAAbstractQuery::RowTable() const {
+  return FIntf ? FIntf->GetDataSet() : nullptr;
+}
 
 std::unique_ptr<Classes::TMemoryStream> TVEXAAbstractQuery::CreateBlobStream(TField* Field) const {
   SysUtils::Assert(Field != nullptr && Field->DataSet() == this, "CreateBlobStream: field of another dataset",
@@ -918,10 +1017,20 @@ IProviderSupport& TVEXAAbstractQuery::Provider() {
 int TVEXAAbstractQuery::PSExecuteStatement(const std::string& SQL, const TParams& Params) {
   return Provider().PSExecuteStatement(SQL, Params);
 }
-std::string TVEXAAbstractQuery::PSGetTableName() { return Provider().PSGetTableName(); }
-std::string TVEXAAbstractQuery::PSGetKeyFields() { return Provider().PSGetKeyFields(); }
-bool TVEXAAbstractQuery::PSInTransaction() { return Provider().PSInTransaction(); }
-void TVEXAAbstractQuery::PSStartTransaction() { Provider().PSStartTransaction(); }
-void TVEXAAbstractQuery::PSEndTransaction(bool Commit) { Provider().PSEndTransaction(Commit); }
+std::string TVEXAAbstractQuery::PSGetTableName() {
+  return Provider().PSGetTableName();
+}
+std::string TVEXAAbstractQuery::PSGetKeyFields() {
+  return Provider().PSGetKeyFields();
+}
+bool TVEXAAbstractQuery::PSInTransaction() {
+  return Provider().PSInTransaction();
+}
+void TVEXAAbstractQuery::PSStartTransaction() {
+  Provider().PSStartTransaction();
+}
+void TVEXAAbstractQuery::PSEndTransaction(bool Commit) {
+  Provider().PSEndTransaction(Commit);
+}
 
 }  // namespace uVEXADatabaseAbstractLayer

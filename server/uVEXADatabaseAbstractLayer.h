@@ -70,7 +70,7 @@ bool ReplaceFirstPositionalMarker(std::string& SQL, std::string_view Replacement
 
 // What a driver's parameter supplies.
 class TVEXAAbstractParamInterface {
-public:
+ public:
   virtual ~TVEXAAbstractParamInterface() = default;
   virtual void Clear() = 0;
   virtual void LoadFromStream(Classes::TStream& Stream, TFieldType BlobType) = 0;
@@ -78,7 +78,7 @@ public:
 };
 
 class TParam : public TVEXAAbstractParamInterface {
-public:
+ public:
   explicit TParam(std::string AName) : FName(std::move(AName)) {}
 
   const std::string& Name() const { return FName; }
@@ -111,7 +111,7 @@ public:
   void SetBlobData(const void* Data, size_t Size) override;
   void LoadFromStream(Classes::TStream& Stream, TFieldType BlobType = ftBlob) override;
 
-private:
+ private:
   std::string FName;
   TFieldType FDataType = ftUnknown;
   TValue FValue;
@@ -119,7 +119,7 @@ private:
 
 // An owning, ordered list of parameters; names compare without regard to case.
 class TParams {
-public:
+ public:
   TParams() = default;
   TParams(const TParams&) = delete;
   TParams& operator=(const TParams&) = delete;
@@ -138,7 +138,7 @@ public:
   // Rebuilds the list from the markers of an SQL text, keeping the values of surviving names.
   void ParseSQL(std::string_view SQL);
 
-private:
+ private:
   Classes::TObjectList<TParam> FItems;
 };
 
@@ -155,7 +155,7 @@ class TVEXADataSet;
 // One column of a dataset's current row. Owned by its dataset; the value is read from the
 // dataset's current record every time, so a field stays valid while the cursor moves.
 class TField {
-public:
+ public:
   TField(TVEXADataSet* ADataSet, int AFieldNo, TFieldDef ADef)
       : FDataSet(ADataSet), FFieldNo(AFieldNo), FDef(std::move(ADef)) {}
 
@@ -191,7 +191,7 @@ public:
   void SetAsBoolean(bool Value);
   void SetAsBytes(std::string Value);
 
-private:
+ private:
   TVEXADataSet* FDataSet;
   int FFieldNo;
   TFieldDef FDef;
@@ -207,7 +207,7 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 class TVEXATable;
 
 class TVEXADataSet {
-public:
+ public:
   explicit TVEXADataSet(std::string AName = {}) : FName(std::move(AName)) {}
   virtual ~TVEXADataSet();
   TVEXADataSet(const TVEXADataSet&) = delete;
@@ -251,7 +251,7 @@ public:
   virtual const TValue& GetFieldValue(int FieldNo) const;
   virtual void SetFieldValue(int FieldNo, const TValue& Value);
 
-protected:
+ protected:
   // Called before the cursor moves or the dataset closes: a dataset with an edit buffer posts it.
   virtual void CheckBrowseMode() {}
   // Fills the rows (RowTable) on opening.
@@ -263,7 +263,7 @@ protected:
   void CreateFields();
   void SetState(TDataSetState Value) { FState = Value; }
 
-private:
+ private:
   std::string FName;
   TDataSetState FState = dsInactive;
   Classes::TObjectList<TField> FFields;
@@ -272,7 +272,7 @@ private:
 // A table of rows in memory with a cursor: the result of a query ("DATA") and the store of a
 // cached dataset.
 class TVEXATable : public TVEXADataSet {
-public:
+ public:
   using TRow = std::vector<TValue>;
 
   explicit TVEXATable(std::string AName = {}) : TVEXADataSet(std::move(AName)) {}
@@ -296,11 +296,11 @@ public:
   void MovePrior();
   void MoveLast();
 
-protected:
+ protected:
   void InternalOpen() override { MoveFirst(); }
   TVEXATable* RowTable() const override { return const_cast<TVEXATable*>(this); }
 
-private:
+ private:
   std::vector<TFieldDef> FFieldDefs;
   std::vector<TRow> FRows;
   int FCursor = -1;
@@ -312,7 +312,7 @@ private:
 
 // What a database driver supplies for a connection.
 class TVEXAAbstractConnectionInterface {
-public:
+ public:
   virtual ~TVEXAAbstractConnectionInterface() = default;
   virtual std::string DriverName() const = 0;
   virtual bool Connected() const { return FConnected; }
@@ -324,13 +324,13 @@ public:
   virtual void FlushSchemaCache(std::string_view TableName) = 0;
   virtual void GetFieldNames(std::string_view TableName, Classes::TStringList& List) = 0;
 
-private:
+ private:
   bool FConnected = false;
 };
 
 // One named database connection; forwards to its connection interface (owned).
 class TVEXAAbstractConnection {
-public:
+ public:
   explicit TVEXAAbstractConnection(std::unique_ptr<TVEXAAbstractConnectionInterface> AIntf);
   virtual ~TVEXAAbstractConnection() = default;
   TVEXAAbstractConnection(const TVEXAAbstractConnection&) = delete;
@@ -358,7 +358,7 @@ public:
   void SetToExistingConnection(TVEXAAbstractConnection* Existing);
   TVEXAAbstractConnectionInterface* ConnectionInterface() const;
 
-private:
+ private:
   std::string FConnectionName = "TEST";
   std::string FVendorLib;
   Classes::TStringList FParams;
@@ -370,7 +370,7 @@ private:
 
 // The named connections of the process; the application globals own one instance.
 class TVEXADALManager {
-public:
+ public:
   TVEXADALManager() = default;
   ~TVEXADALManager() { ReleasePackages(); }
   TVEXADALManager(const TVEXADALManager&) = delete;
@@ -390,7 +390,7 @@ public:
   // Frees every connection. Drivers are linked in here, so there are no driver packages to unload.
   void ReleasePackages();
 
-private:
+ private:
   Classes::TObjectList<TVEXAAbstractConnection> FConnections;
 };
 
@@ -398,7 +398,7 @@ private:
 
 // The provider-support operations a cached dataset resolves its changes with.
 class IProviderSupport {
-public:
+ public:
   virtual ~IProviderSupport() = default;
   // Runs a statement with parameters; returns the rows affected when known, else -1.
   virtual int PSExecuteStatement(const std::string& SQL, const TParams& Params) = 0;
@@ -411,7 +411,7 @@ public:
 
 // What a driver supplies for a query. Owned by its query.
 class TVEXAAbstractQueryInterface {
-public:
+ public:
   TVEXAAbstractQueryInterface() = default;
   virtual ~TVEXAAbstractQueryInterface() = default;
   TVEXAAbstractQueryInterface(const TVEXAAbstractQueryInterface&) = delete;
@@ -442,10 +442,10 @@ public:
   void SetConnection(TVEXAAbstractConnection* Value) { FConnection = Value; }
   TVEXAAbstractConnection* Connection() const { return FConnection; }
 
-protected:
+ protected:
   void SetDataSet(TVEXATable* Value) { FDataSet = Value; }
 
-private:
+ private:
   std::string FName;
   TVEXATable* FDataSet = nullptr;  // owned by the subclass
   TVEXAAbstractConnection* FConnection = nullptr;
@@ -468,7 +468,7 @@ void LogQueryText(const std::string& SQLText);
 // ---- The query ----------------------------------------------------------------------------------
 
 class TVEXAAbstractQuery : public TVEXADataSet {
-public:
+ public:
   // Creates the interface from DefaultIntfClass (when one is installed) and hands it the default
   // connection and the SQL list; raises "QueryIntf does not support IProviderSupport" when the
   // interface lacks provider support.
@@ -508,12 +508,12 @@ public:
   void PSStartTransaction();
   void PSEndTransaction(bool Commit);
 
-protected:
+ protected:
   void InternalOpen() override;
   void InternalClose() override;
   TVEXATable* RowTable() const override;
 
-private:
+ private:
   IProviderSupport& Provider();
 
   Classes::TStringList FSQL;

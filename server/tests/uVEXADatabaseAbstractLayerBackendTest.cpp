@@ -1,43 +1,61 @@
-// The query layer end to end: queries and cached queries through the legacy data service of an
-// in-process application server, on the embedded SQLite database and on a throwaway PostgreSQL
-// cluster (the "postgres" test fixture), with the same expectations on both.
+// The query layer end to end: queries and cached queries through the legacy data service of a real
+// application server, on the embedded SQLite database and on a throwaway PostgreSQL cluster, with
+// the same expectations on both.
 //
-// Needs the application server linked in; the test program defines VEXA_PG_ENV_FILE when it is.
-#ifdef VEXA_PG_ENV_FILE
+// When the application server is linked into this program (it then defines VEXA_PG_ENV_FILE, the
+// settings file of the "postgres" test fixture) the server runs in-process; otherwise each test
+// starts the built "zor server" program on a free loopback port and talks to it over HTTP, and the
+// program brings up a PostgreSQL cluster of its own with the same script the fixture uses.
 
-#include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/Database/ZorServer.Schema.h"
-#include "server/AppServer/ZorServer.AppServer.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
 #include "server/uVEXACachedQuery.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
+#ifdef VEXA_PG_ENV_FILE
+#include "server/AppServer/Database/ZorServer.Database.h"
+#include "server/AppServer/Database/ZorServer.Schema.h"
+#include "server/AppServer/ZorServer.AppServer.h"
+#endif
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+extern char** environ;
+
 using namespace uVEXADatabaseAbstractLayer;
 using uLegacyDataSvcClient::LegacyDataSvcClient;
 using uVEXACachedQuery::TVEXACachedQuery;
-namespace Db = ZorServer::Database;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Exports the settings of the fixture's cluster (PGHOST, PGPORT, ...). Run by hand without the
-// fixture, the program starts a cluster of its own with the same script and stops it at exit.
+std::string ToolsScript() {
+  return (fs::path(VEXA_TEST_DATA_DIR) / "../../../tools/pg-test-cluster.sh").string();
+}
+
+// Exports the settings of the PostgreSQL cluster (PGHOST, PGPORT, ...): the fixture's when this
+// program is declared to use it, else one started here and stopped at exit.
 class TPostgresEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
-    std::string EnvFile = VEXA_PG_ENV_FILE;
-    if (!fs::exists(EnvFile)) {
-      FOwnEnvFile = (fs::temp_directory_path() / ("zor-dal-pg-" + std::to_string(::getpid()) + ".env")).string();
-      std::string Cmd = Script() + " start " + FOwnEnvFile + " >/dev/null";
+    std::string EnvFile;
+#ifdef VEXA_PG_ENV_FILE
+    EnvFile = VEXA_PG_ENV_FILE;
+#endif
+    if (EnvFile.empty() || !fs::exists(EnvFile)) {
+      FOwnEnvFile =
+          (fs::temp_directory_path() / ("zor-dal-pg-" + std::to_string(::getpid()) + ".env")).string();
+      std::string Cmd = ToolsScript() + " start " + FOwnEnvFile + " >/dev/null";
       if (std::system(Cmd.c_str()) != 0) return;
       EnvFile = FOwnEnvFile;
     }
@@ -48,53 +66,162 @@ public:
       size_t Eq = Line.find('=');
       if (Eq == std::string::npos) continue;
       std::string Value = Line.substr(Eq + 1);
-      if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'') Value = Value.substr(1, Value.size() - 2);
+      if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'')
+        Value = Value.substr(1, Value.size() - 2);
       ::setenv(Line.substr(0, Eq).c_str(), Value.c_str(), 1);
     }
     Available() = std::getenv("PGPORT") != nullptr;
   }
   void TearDown() override {
-    if (!FOwnEnvFile.empty()) std::system((Script() + " stop " + FOwnEnvFile + " >/dev/null").c_str());
+    if (!FOwnEnvFile.empty()) std::system((ToolsScript() + " stop " + FOwnEnvFile + " >/dev/null").c_str());
   }
   static bool& Available() {
     static bool Value = false;
     return Value;
   }
 
-private:
-  static std::string Script() { return (fs::path(VEXA_TEST_DATA_DIR) / "../../../tools/pg-test-cluster.sh").string(); }
+ private:
   std::string FOwnEnvFile;
 };
 
-[[maybe_unused]] const auto* const PostgresEnvironment = ::testing::AddGlobalTestEnvironment(new TPostgresEnvironment);
+[[maybe_unused]] const auto* const PostgresEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TPostgresEnvironment);
 
-// One server with a fresh practice database, reached through the in-process channel.
+int& DatabaseCounter() {
+  static int N = 0;
+  return N;
+}
+
+#ifdef VEXA_PG_ENV_FILE
+
+namespace Db = ZorServer::Database;
+
+// The server in this process, on a fresh practice database.
+class TServerSide {
+ public:
+  TServerSide(const std::string& ConnectionString, const std::string& PgName) : FPgName(PgName) {
+    if (!PgName.empty()) {
+      auto Admin = Db::TDatabase::Open("postgresql://", 1);
+      Admin->Acquire()->ExecuteDirect("CREATE DATABASE " + PgName);
+    }
+    FDb = Db::TDatabase::Open(ConnectionString);
+    auto L = FDb->Acquire();
+    auto Dialect = FDb->Kind() == Db::TBackendKind::bkSQLite
+                       ? ZorServer::Schema::TSchemaDialect::sdSQLite
+                       : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
+    for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+    FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb);
+  }
+  ~TServerSide() {
+    FServer.reset();
+    FDb.reset();
+    if (!FPgName.empty()) {
+      try {
+        Db::TDatabase::Open("postgresql://", 1)
+            ->Acquire()
+            ->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+      } catch (...) {
+      }
+    }
+  }
+  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connect() {
+    auto C = std::make_unique<VEXA::RemoteService::TServiceConnection>(
+        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
+    C->SetSessionID(FServer->SessionList().Open(1, "tester", 0));
+    return C;
+  }
+
+ private:
+  std::string FPgName;
+  std::shared_ptr<Db::TDatabase> FDb;
+  std::unique_ptr<ZorServer::AppServer::TAppServer> FServer;
+};
+
+#else
+
+// "zor db init" and "zor server" on a free loopback port; the connection logs in over HTTP.
+class TServerSide {
+ public:
+  TServerSide(const std::string& ConnectionString, const std::string& PgName) : FPgName(PgName) {
+    const std::string Zor = std::string(VEXA_BIN_DIR) + "/zor";
+    if (!fs::exists(Zor)) throw SysUtils::Exception("the zor program is not built: " + Zor);
+    if (!PgName.empty() && Run({"createdb", PgName}) != 0) throw SysUtils::Exception("createdb failed");
+    FPassword = "t-" + std::to_string(::getpid()) + "-" + std::to_string(DatabaseCounter());
+    ::setenv("ZOR_PASSWORD", FPassword.c_str(), 1);
+    int Rc = Run({Zor, "db", "init", "--db", ConnectionString, "--hash-cost", "minimum"}, true);
+    ::unsetenv("ZOR_PASSWORD");
+    if (Rc != 0) throw SysUtils::Exception("zor db init failed");
+
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) throw SysUtils::Exception("pipe failed");
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+    std::vector<std::string> Args = {Zor, "server", "--db", ConnectionString, "--listen", "127.0.0.1:0"};
+    std::vector<char*> Argv;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    int Err = posix_spawn(&FPid, Zor.c_str(), &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Pipe[1]);
+    if (Err != 0) {
+      ::close(Pipe[0]);
+      throw SysUtils::Exception("cannot start zor server");
+    }
+    // "zor server: listening on http://127.0.0.1:PORT (database ...)"
+    std::string Line;
+    char C;
+    while (::read(Pipe[0], &C, 1) == 1 && C != '\n') Line += C;
+    ::close(Pipe[0]);
+    size_t At = Line.find("http://");
+    if (At == std::string::npos) throw SysUtils::Exception("zor server did not start: " + Line);
+    FUrl = Line.substr(At, Line.find(' ', At) - At);
+  }
+  ~TServerSide() {
+    if (FPid > 0) {
+      ::kill(FPid, SIGTERM);
+      int Status = 0;
+      ::waitpid(FPid, &Status, 0);
+    }
+    if (!FPgName.empty()) Run({"dropdb", "--if-exists", FPgName});
+  }
+  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connect() {
+    auto C = std::make_unique<VEXA::RemoteService::TServiceConnection>(
+        VEXA::RemoteService::OpenRemoteChannel(FUrl));
+    if (!C->Login("admin", FPassword)) throw SysUtils::Exception("login refused");
+    return C;
+  }
+
+ private:
+  static int Run(std::vector<std::string> Args, bool Quiet = false) {
+    std::string Cmd;
+    for (const auto& A : Args) Cmd += "'" + A + "' ";
+    if (Quiet) Cmd += ">/dev/null 2>&1";
+    return std::system(Cmd.c_str());
+  }
+  std::string FPgName, FPassword, FUrl;
+  pid_t FPid = -1;
+};
+
+#endif
+
+// A fresh practice database behind a server, and the query layer wired to it as the library wires
+// it: legacy query interface installed, service connection handed over, "DBMain" the default.
 class TBackend {
-public:
+ public:
   explicit TBackend(const std::string& Kind) {
-    std::string Tag = std::to_string(::getpid()) + "_" + std::to_string(++Counter());
+    std::string Tag = std::to_string(::getpid()) + "_" + std::to_string(++DatabaseCounter());
+    std::string ConnectionString, PgName;
     if (Kind == "sqlite") {
       FFile = (fs::temp_directory_path() / ("zor-dal-" + Tag + ".db")).string();
-      FDb = Db::TDatabase::Open("sqlite:" + FFile);
+      ConnectionString = "sqlite:" + FFile;
     } else {
-      FPgName = "zor_dal_" + Tag;
-      {
-        auto Admin = Db::TDatabase::Open("postgresql://", 1);
-        auto L = Admin->Acquire();
-        L->ExecuteDirect("CREATE DATABASE " + FPgName);
-      }
-      FDb = Db::TDatabase::Open("postgresql:///" + FPgName);
+      PgName = "zor_dal_" + Tag;
+      ConnectionString = "postgresql:///" + PgName;
     }
-    {
-      auto L = FDb->Acquire();
-      auto Dialect = FDb->Kind() == Db::TBackendKind::bkSQLite ? ZorServer::Schema::TSchemaDialect::sdSQLite
-                                                                : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
-      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
-    }
-    FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb);
-    FConnection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
-        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
-    FConnection->SetSessionID(FServer->SessionList().Open(1, "tester", 0));
+    FServer = std::make_unique<TServerSide>(ConnectionString, PgName);
+    FConnection = FServer->Connect();
     LegacyDataSvcClient().SetServiceConnection(FConnection.get());
     uLegacyQueryInterface::InitializeUnit();
     FMain = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
@@ -106,36 +233,23 @@ public:
     LegacyDataSvcClient().SetService(nullptr);
     FConnection.reset();
     FServer.reset();
-    FDb.reset();
     if (!FFile.empty()) {
       fs::remove(FFile);
       fs::remove(FFile + "-wal");
       fs::remove(FFile + "-shm");
     }
-    if (!FPgName.empty()) {
-      try {
-        auto Admin = Db::TDatabase::Open("postgresql://", 1);
-        Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
-      } catch (...) {
-      }
-    }
   }
   TVEXAAbstractConnection& Main() { return *FMain; }
 
-private:
-  static int& Counter() {
-    static int N = 0;
-    return N;
-  }
-  std::string FFile, FPgName;
-  std::shared_ptr<Db::TDatabase> FDb;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> FServer;
+ private:
+  std::string FFile;
+  std::unique_ptr<TServerSide> FServer;
   std::unique_ptr<VEXA::RemoteService::TServiceConnection> FConnection;
   std::unique_ptr<TVEXAAbstractConnection> FMain;
 };
 
 class QueryLayerBackendTest : public ::testing::TestWithParam<std::string> {
-protected:
+ protected:
   void SetUp() override {
     if (GetParam() == "postgresql") {
       ASSERT_TRUE(TPostgresEnvironment::Available()) << "the PostgreSQL test cluster did not start";
@@ -177,20 +291,25 @@ const double Mar7 = VEXA::ServiceValue::EncodeDateTime(2024, 3, 7);
 }  // namespace
 
 TEST_P(QueryLayerBackendTest, TypedValuesRoundTrip) {
-  Exec("INSERT INTO Patients (PatientID, FirstName, LastName, BirthDate, ChartNumber, Deceased) "
-       "VALUES (:PatientID, :FirstName, :LastName, :BirthDate, :ChartNumber, :Deceased)",
-       {{"PatientID", TValue(7)},
-        {"FirstName", TValue("Zoë")},
-        {"LastName", TValue("O'Neil")},
-        {"BirthDate", TValue::DateTime(Mar7)},
-        {"ChartNumber", TValue("00123")},
-        {"Deceased", TValue("F")}});
+  Exec(
+      "INSERT INTO Patients (PatientID, FirstName, LastName, BirthDate, ChartNumber, Deceased) "
+      "VALUES (:PatientID, :FirstName, :LastName, :BirthDate, :ChartNumber, :Deceased)",
+      {{"PatientID", TValue(7)},
+       {"FirstName", TValue("Zoë")},
+       {"LastName", TValue("O'Neil")},
+       {"BirthDate", TValue::DateTime(Mar7)},
+       {"ChartNumber", TValue("00123")},
+       {"Deceased", TValue("F")}});
   Exec("INSERT INTO Appt (AppointmentID, PatientID, AppointmentComments, StartTime) VALUES (:ID, :P, :C, :S)",
-       {{"ID", TValue(1)}, {"P", TValue(7)}, {"C", TValue("line 1\r\nline 2")},
+       {{"ID", TValue(1)},
+        {"P", TValue(7)},
+        {"C", TValue("line 1\r\nline 2")},
         {"S", TValue::DateTime(Mar7 + 0.375)}});
   Exec("INSERT INTO PATCARDS (PatientID, PatCardFront) VALUES (:ID, :Front)",
        {{"ID", TValue(7)}, {"Front", TValue::Bytes(std::string("\x00\xff\x10png", 6))}});
-  Exec("INSERT INTO Trans (TransactionID, PatientID, TransactionAmount, TransactionDate) VALUES (1, 7, 125.10, '03/07/2024')");
+  Exec(
+      "INSERT INTO Trans (TransactionID, PatientID, TransactionAmount, TransactionDate) VALUES (1, 7, "
+      "125.10, '03/07/2024')");
 
   TVEXAAbstractQuery Q("qryPatient");
   Q.SQL().Add("SELECT Patients.PatientID, FirstName, LastName, BirthDate, ChartNumber, Deceased, ");
@@ -216,7 +335,8 @@ TEST_P(QueryLayerBackendTest, TypedValuesRoundTrip) {
 
   // A date parameter selects the same row as the date literal.
   TVEXAAbstractQuery D("qryDate");
-  D.SetSQLText("SELECT TransactionID FROM Trans WHERE TransactionDate >= :FromDate AND TransactionDate < :ToDate");
+  D.SetSQLText(
+      "SELECT TransactionID FROM Trans WHERE TransactionDate >= :FromDate AND TransactionDate < :ToDate");
   D.ParamByName("FromDate")->SetAsDate(Mar7);
   D.ParamByName("ToDate")->SetAsDate(Mar7 + 1);
   D.Open();
@@ -244,7 +364,8 @@ TEST_P(QueryLayerBackendTest, BatchIsAllOrNothing) {
          {{"ID", TValue(Id)}, {"Amount", TValue(Id * 10.0)}});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans"), 0) << "reads do not see the pending batch";
   Conn.Commit();
-  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"), "1:10 2:20 3:30");
+  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"),
+            "1:10 2:20 3:30");
 
   Conn.StartTransaction();
   Exec("DELETE FROM Trans WHERE TransactionID = 1");
@@ -261,13 +382,16 @@ TEST_P(QueryLayerBackendTest, BatchIsAllOrNothing) {
   EXPECT_TRUE(Conn.InTransaction());
   EXPECT_EQ(LegacyDataSvcClient().Pending().Count(), 3);
   Conn.Rollback();
-  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"), "1:10 2:20 3:30");
+  EXPECT_EQ(Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID"),
+            "1:10 2:20 3:30");
 }
 
 TEST_P(QueryLayerBackendTest, CachedQueryChangesReachTheTable) {
   for (int Id : {1, 2, 3})
-    Exec("INSERT INTO SubTPaid (SubTransactionID, PatientOwes, InsuranceOwes, InsuranceOrderID) VALUES (:ID, 0, 0, 0)",
-         {{"ID", TValue(Id)}});
+    Exec(
+        "INSERT INTO SubTPaid (SubTransactionID, PatientOwes, InsuranceOwes, InsuranceOrderID) VALUES (:ID, "
+        "0, 0, 0)",
+        {{"ID", TValue(Id)}});
   TVEXACachedQuery C("qrySubTPaid");
   C.SetSQLText("SELECT * FROM SubTPaid WHERE SubTransactionID >= :FromID ORDER BY SubTransactionID");
   C.ParamByName("FromID")->SetAsInteger(1);
@@ -291,32 +415,41 @@ TEST_P(QueryLayerBackendTest, CachedQueryChangesReachTheTable) {
 
   EXPECT_EQ(Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY SubTransactionID"),
             "1:0 2:45.5 4:0");
-  EXPECT_EQ(Rows("SELECT SubTransactionID, PatientOwes FROM SubTPaid WHERE SubTransactionID = 4"), "4:1.2345");
+  EXPECT_EQ(Rows("SELECT SubTransactionID, PatientOwes FROM SubTPaid WHERE SubTransactionID = 4"),
+            "4:1.2345");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM SubTPaid WHERE AgingDate = '03/07/2024'"), 1);
 }
 
 // A ledger update as the transaction update does it: the run starts the transaction, changes
 // Trans, SubTrans, TranPaid and SubTPaid through cached queries, and is rolled back.
 TEST_P(QueryLayerBackendTest, LedgerChangesInOneTransactionRollBackCompletely) {
-  Exec("INSERT INTO Trans (TransactionID, TransactionType, PatientID, TransactionAmount, TransactionDate, PostStatus) "
-       "VALUES (10, 'V', 7, 150, '03/07/2024', 'P')");
-  Exec("INSERT INTO SubTrans (SubTransactionID, TransactionID, TransactionType, SubTransactionAmount, "
-       "SubTransactionDate) VALUES (100, 10, 'V', 150, '03/07/2024')");
-  Exec("INSERT INTO TranPaid (TransactionID, PatientOwes, InsuranceOwes, EmployerOwes) VALUES (10, 150, 0, 0)");
-  const std::string Before = Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
-                             Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
-                             Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
-                             Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
+  Exec(
+      "INSERT INTO Trans (TransactionID, TransactionType, PatientID, TransactionAmount, TransactionDate, "
+      "PostStatus) "
+      "VALUES (10, 'V', 7, 150, '03/07/2024', 'P')");
+  Exec(
+      "INSERT INTO SubTrans (SubTransactionID, TransactionID, TransactionType, SubTransactionAmount, "
+      "SubTransactionDate) VALUES (100, 10, 'V', 150, '03/07/2024')");
+  Exec(
+      "INSERT INTO TranPaid (TransactionID, PatientOwes, InsuranceOwes, EmployerOwes) VALUES (10, 150, 0, "
+      "0)");
+  const std::string Before =
+      Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
+      Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
+      Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
+      Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
 
   TVEXAAbstractConnection& Conn = B->Main();
   bool OwnTransaction = !Conn.InTransaction();
   ASSERT_TRUE(OwnTransaction);
   Conn.StartTransaction();
 
-  TVEXACachedQuery Trans("qryTrans"), SubTrans("qrySubTrans"), TranPaid("qryTranPaid"), SubTPaid("qrySubTPaid");
-  Trans.SetSQLText("SELECT TransactionID, TransactionType, TransactionDate, LinkedTransactionID, DetailID, "
-                   "TransactionAmount, PatientID, DoctorID, LocationID, PostStatus, UserID FROM Trans\r\n"
-                   "WHERE TransactionID = :TransactionID");
+  TVEXACachedQuery Trans("qryTrans"), SubTrans("qrySubTrans"), TranPaid("qryTranPaid"),
+      SubTPaid("qrySubTPaid");
+  Trans.SetSQLText(
+      "SELECT TransactionID, TransactionType, TransactionDate, LinkedTransactionID, DetailID, "
+      "TransactionAmount, PatientID, DoctorID, LocationID, PostStatus, UserID FROM Trans\r\n"
+      "WHERE TransactionID = :TransactionID");
   Trans.ParamByName("TransactionID")->SetAsInteger(10);
   Trans.Open();
   ASSERT_EQ(Trans.RecordCount(), 1);
@@ -371,10 +504,11 @@ TEST_P(QueryLayerBackendTest, LedgerChangesInOneTransactionRollBackCompletely) {
   // Something fails later in the run: the run rolls back what it started.
   Conn.Rollback();
 
-  const std::string After = Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
-                            Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
-                            Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
-                            Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
+  const std::string After =
+      Rows("SELECT TransactionID, TransactionAmount FROM Trans ORDER BY TransactionID") + "|" +
+      Rows("SELECT SubTransactionID, SubTransactionAmount FROM SubTrans ORDER BY 1") + "|" +
+      Rows("SELECT TransactionID, PatientOwes FROM TranPaid ORDER BY 1") + "|" +
+      Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY 1");
   EXPECT_EQ(After, Before);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans WHERE PostStatus = 'N'"), 0);
 
@@ -408,5 +542,3 @@ TEST_P(QueryLayerBackendTest, ServerErrorsReachTheCaller) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryLayerBackendTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& Info) { return Info.param; });
-
-#endif  // VEXA_PG_ENV_FILE

@@ -26,7 +26,7 @@ namespace {
 
 // Records what the client sends; answers reads with a prepared table.
 class TRecordingLegacyDataSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
-public:
+ public:
   std::string GetLegacyData(const TLegacySQL& LegacySQL) override {
     Reads.push_back(LegacySQL);
     return DS::EncodeDataStream(Result);
@@ -60,14 +60,14 @@ DS::TDataTable LedgerTable() {
   double Day = VEXA::ServiceValue::EncodeDateTime(2024, 3, 7, 14, 30);
   T.Rows.push_back({TValue(101), TValue("V"), TValue::DateTime(Day), TValue(125.5), TValue("T"),
                     TValue("first\r\nsecond"), TValue::Bytes(std::string("\x00\x01\xff", 3))});
-  T.Rows.push_back({TValue(102), TValue("P"), TValue::DateTime(Day + 1), TValue(-40.25), TValue("F"), TValue(),
-                    TValue()});
+  T.Rows.push_back(
+      {TValue(102), TValue("P"), TValue::DateTime(Day + 1), TValue(-40.25), TValue("F"), TValue(), TValue()});
   T.Rows.push_back({TValue(103), TValue("A"), TValue(), TValue(), TValue(), TValue(), TValue()});
   return T;
 }
 
 class QueryLayerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto Svc = std::make_unique<TRecordingLegacyDataSvc>();
     Fake = Svc.get();
@@ -121,14 +121,16 @@ TEST(SQLParamMarkers, NamesOutsideQuotesAndComments) {
   };
   const TCase Cases[] = {
       {"SELECT * FROM Trans WHERE TransactionID = :TransactionID", {"TransactionID"}},
-      {"SELECT * FROM SubTrans\r\nWHERE (LinkedSubTransactionID = :SubTransactionID)\r\nAND (TransactionType <> 'I')",
+      {"SELECT * FROM SubTrans\r\nWHERE (LinkedSubTransactionID = :SubTransactionID)\r\nAND (TransactionType "
+       "<> 'I')",
        {"SubTransactionID"}},
       {"WHERE Name = ':NotAParam' AND ID = :ID", {"ID"}},
       {"WHERE Name = 'it''s :quoted' AND ID = :ID", {"ID"}},
       {"SELECT \"odd:name\" FROM T WHERE A = :A", {"A"}},
       {"SELECT * FROM T -- :Commented\r\nWHERE A = :A", {"A"}},
       {"SELECT * FROM T /* :Hidden\r\n :AlsoHidden */ WHERE A = :A", {"A"}},
-      {"WHERE AppTime = '12:30' AND StartDate >= :StartDate AND EndDate <= :EndDate", {"StartDate", "EndDate"}},
+      {"WHERE AppTime = '12:30' AND StartDate >= :StartDate AND EndDate <= :EndDate",
+       {"StartDate", "EndDate"}},
       {"WHERE A = :A OR B = :a OR C = :B", {"A", "B"}},
       {"SELECT a::int FROM T", {}},
       {"WHERE A = : B", {}},
@@ -317,13 +319,15 @@ TEST(QueryLayerFields, FlagTextAndConversions) {
     TValue V;
     bool AsBool;
   };
-  const TCase Cases[] = {{TValue("T"), true}, {TValue("t"), true}, {TValue("Y"), true}, {TValue("yes"), true},
-                         {TValue("F"), false}, {TValue("N"), false}, {TValue(""), false}, {TValue(), false},
-                         {TValue(1), true},    {TValue(0), false},   {TValue(true), true}};
+  const TCase Cases[] = {{TValue("T"), true},   {TValue("t"), true},  {TValue("Y"), true},
+                         {TValue("yes"), true}, {TValue("F"), false}, {TValue("N"), false},
+                         {TValue(""), false},   {TValue(), false},    {TValue(1), true},
+                         {TValue(0), false},    {TValue(true), true}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.V.AsString());
-    EXPECT_EQ(ValueAsFieldType(C.V, ftBoolean).IsNull() ? false : ValueAsFieldType(C.V, ftBoolean).AsBoolean(),
-              C.AsBool);
+    EXPECT_EQ(
+        ValueAsFieldType(C.V, ftBoolean).IsNull() ? false : ValueAsFieldType(C.V, ftBoolean).AsBoolean(),
+        C.AsBool);
   }
   EXPECT_EQ(ValueAsFieldType(TValue(" 12 "), ftInteger), TValue(12));
   EXPECT_EQ(ValueAsFieldType(TValue(12.345), ftCurrency), TValue::Currency(123450));
@@ -368,7 +372,7 @@ TEST_F(QueryLayerTest, ResultWithoutTheDataDatasetIsRefused) {
 
 TEST_F(QueryLayerTest, ServerFaultsOnReadPropagate) {
   class TFailing : public uLegacyDataSvcClient::ILegacyDataSvc {
-  public:
+   public:
     std::string GetLegacyData(const TLegacySQL&) override {
       throw VEXA::RemoteService::ERemoteServiceFault("EDatabaseError", "Table unknown: NOPE");
     }
@@ -410,7 +414,8 @@ TEST_F(QueryLayerTest, NamedStatementKeepsItsNamesAndAQuestionMarkInALiteral) {
   Q.ParamByName("PatientID")->SetAsInteger(3);
   Q.ExecSQL();
   ASSERT_EQ(Fake->Batches.size(), 1u);
-  EXPECT_EQ(Fake->Batches[0][0].SQL, "UPDATE Patients SET Notes = 'Allergic? ask' WHERE PatientID = :PatientID\r\n");
+  EXPECT_EQ(Fake->Batches[0][0].SQL,
+            "UPDATE Patients SET Notes = 'Allergic? ask' WHERE PatientID = :PatientID\r\n");
   EXPECT_EQ(ParamNames(Fake->Batches[0][0]), "PatientID");
   EXPECT_EQ(Q.RowsAffected(), -1);
 }
@@ -432,7 +437,8 @@ TEST_F(QueryLayerTest, StatementsBetweenStartTransactionAndCommitGoInOneCall) {
   Conn->Commit();
   ASSERT_EQ(Fake->Batches.size(), 1u);
   ASSERT_EQ(Fake->Batches[0].size(), 3u);
-  for (int I = 0; I < 3; ++I) EXPECT_EQ(Fake->Batches[0][size_t(I)].RequestInfo.Parameters[0].Value, TValue(I + 1));
+  for (int I = 0; I < 3; ++I)
+    EXPECT_EQ(Fake->Batches[0][size_t(I)].RequestInfo.Parameters[0].Value, TValue(I + 1));
   EXPECT_FALSE(Conn->InTransaction());
 
   // Rollback sends nothing; an empty Commit sends nothing either.
@@ -501,7 +507,10 @@ TEST_F(QueryLayerTest, LogGoesToTheTemporaryFolderOneLinePerQuery) {
   Q.Close();
   Q.SetSQLText("SELECT * FROM Patients");
   Q.Open();
-  if (OldTmp.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", OldTmp.c_str(), 1);
+  if (OldTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", OldTmp.c_str(), 1);
 
   EXPECT_EQ(VEXADALLoggingPath(), Tmp.Path.string() + "/");
   fs::path Log = Tmp.Path / "VEXADAL.LOG";
@@ -511,7 +520,8 @@ TEST_F(QueryLayerTest, LogGoesToTheTemporaryFolderOneLinePerQuery) {
   std::stringstream In(Text);
   for (std::string L; std::getline(In, L);) Lines.push_back(L);
   ASSERT_EQ(Lines.size(), 2u);
-  EXPECT_NE(Lines[0].find("SELECT * FROM Trans WHERE PatientID = :PatientID "), std::string::npos) << Lines[0];
+  EXPECT_NE(Lines[0].find("SELECT * FROM Trans WHERE PatientID = :PatientID "), std::string::npos)
+      << Lines[0];
   EXPECT_EQ(Lines[0].find('\r'), std::string::npos);
   EXPECT_NE(Lines[1].find("SELECT * FROM Patients "), std::string::npos);
   EXPECT_EQ(Text.find("secret-value-123"), std::string::npos) << "parameter values are never logged";
@@ -544,7 +554,8 @@ TEST_F(QueryLayerTest, FailingLogStopsTheOpen) {
     Q.Open();
     ADD_FAILURE() << "no exception";
   } catch (const SysUtils::Exception& E) {
-    EXPECT_EQ(E.Message().rfind("Error logging VEXADAL - File: " + File + " - Exception: Cannot open file", 0), 0u)
+    EXPECT_EQ(
+        E.Message().rfind("Error logging VEXADAL - File: " + File + " - Exception: Cannot open file", 0), 0u)
         << E.Message();
   }
   EXPECT_FALSE(Q.Active());
@@ -568,7 +579,7 @@ TEST(QueryLayerInterfaces, WithoutAnInstalledClassAQueryIsUndefinedAndOpensNothi
 
 TEST(QueryLayerInterfaces, InterfaceWithoutProviderSupportIsRefused) {
   class TBare : public TVEXAAbstractQueryInterface {
-  public:
+   public:
     void Prepare() override {}
     void UnPrepare() override {}
     void ExecSQL() override {}
@@ -670,10 +681,11 @@ TEST_F(QueryLayerTest, GetFieldNamesReadsTheColumnsAndRefusesOddTableNames) {
 // ---- Cached query --------------------------------------------------------------------------------
 
 class CachedQueryTest : public QueryLayerTest {
-protected:
+ protected:
   void OpenTrans(TVEXACachedQuery& C) {
-    C.SetSQLText("SELECT TransactionID, TransactionType, TransactionDate, TransactionAmount, Claim, Notes, Image "
-                 "FROM Trans WHERE PatientID = :PatientID");
+    C.SetSQLText(
+        "SELECT TransactionID, TransactionType, TransactionDate, TransactionAmount, Claim, Notes, Image "
+        "FROM Trans WHERE PatientID = :PatientID");
     C.ParamByName("PatientID")->SetAsInteger(1);
     C.Open();
   }
