@@ -10,6 +10,7 @@ namespace Demo {
 const std::vector<TDemoStep>& DemoSteps() {
   static const std::vector<TDemoStep> Steps = {
       {"Application server", DemoServer},
+      {"Login session and server-backed configuration", DemoLogin},
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},

@@ -24,6 +24,7 @@ const std::vector<TDemoStep>& DemoSteps();
 // Step functions, one per feature area (each in its own Demo*.cpp).
 void DemoStatementLine(TDemoContext& Ctx);
 void DemoServer(TDemoContext& Ctx);
+void DemoLogin(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
 
