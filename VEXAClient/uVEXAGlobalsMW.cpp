@@ -146,6 +146,12 @@ TVEXAConnection::TVEXAConnection(std::string AName, const std::string& AConnecti
   spdlog::trace("Connection {}: {}", FName, FDescription);
 }
 
+TVEXAConnection::TVEXAConnection(std::string AName, std::string ADescription,
+                                 std::unique_ptr<VEXA::RemoteService::IServiceChannel> Channel)
+    : FName(std::move(AName)),
+      FDescription(std::move(ADescription)),
+      FService(std::make_unique<TServiceConnection>(std::move(Channel))) {}
+
 TVEXAConnection::~TVEXAConnection() {
   // A session left open ends here; a server that went away meanwhile is no reason to fail.
   try {
@@ -232,7 +238,13 @@ int32_t TVEXAGlobalsMW::NextAutonumberID(const std::string& FieldName, const std
 
 TVEXAConnection* TVEXAGlobalsMW::AddConnection(const std::string& Name, const std::string& AConnectionString) {
   if (FindConnection(Name)) throw EVEXAConnectionError("A connection named \"" + Name + "\" already exists");
-  FConnections.push_back(std::make_unique<TVEXAConnection>(Name, AConnectionString));
+  return AddConnection(std::make_unique<TVEXAConnection>(Name, AConnectionString));
+}
+
+TVEXAConnection* TVEXAGlobalsMW::AddConnection(std::unique_ptr<TVEXAConnection> AConnection) {
+  if (FindConnection(AConnection->Name()))
+    throw EVEXAConnectionError("A connection named \"" + AConnection->Name() + "\" already exists");
+  FConnections.push_back(std::move(AConnection));
   TVEXAConnection* Connection = FConnections.back().get();
   if (!FDefaultConnection) FDefaultConnection = Connection;
   if (!FCurrentConnection) {

@@ -66,6 +66,9 @@ class TVEXAConnection {
   // Opens nothing on the network: an unreachable HTTP server shows at the first call.
   // Raises EVEXAConnectionError for an unknown kind of string or a missing database file.
   TVEXAConnection(std::string AName, const std::string& AConnectionString);
+  // Over a channel of the caller's (a test's recording channel, another transport).
+  TVEXAConnection(std::string AName, std::string ADescription,
+                  std::unique_ptr<VEXA::RemoteService::IServiceChannel> Channel);
   ~TVEXAConnection();
   TVEXAConnection(const TVEXAConnection&) = delete;
   TVEXAConnection& operator=(const TVEXAConnection&) = delete;
@@ -112,6 +115,7 @@ class TVEXAGlobalsMW : public uVEXAGlobals::TVEXAGlobals {
   // ---- Connections ----
   // Opens and appends a connection; a name already in the list raises EVEXAConnectionError.
   TVEXAConnection* AddConnection(const std::string& Name, const std::string& AConnectionString);
+  TVEXAConnection* AddConnection(std::unique_ptr<TVEXAConnection> Connection);
   // Closes and removes it; the current and default connections fall back to the first one left.
   void RemoveConnection(const std::string& Name);
   // By name, letter case ignored; nullptr when absent.
