@@ -31,8 +31,11 @@ std::string TLegacyDataSvcRemote::GetLegacyData(const TLegacySQL& LegacySQL) {
   return Response.Result().RawText();
 }
 
-void TLegacyDataSvcRemote::LegacyExecSQL(const TLegacySQLArray& SQLArray) {
-  FService.Invoke("LegacyExecSQL", {{"SQLArray", SQLArray.ToValue()}});
+int64_t TLegacyDataSvcRemote::LegacyExecSQL(const TLegacySQLArray& SQLArray) {
+  auto Response = FService.Invoke("LegacyExecSQL", {{"SQLArray", SQLArray.ToValue()}});
+  if (!Response.Has("Result") || Response.Result().Kind() != VEXA::ServiceValue::TValueKind::vkInteger)
+    return -1;
+  return Response.Result().AsInteger();
 }
 
 void TLegacyDataSvcClient::SetServiceConnection(VEXA::RemoteService::TServiceConnection* Connection) {
@@ -55,23 +58,25 @@ void TLegacyDataSvcClient::StartTransaction() {
   FInTransaction = true;
 }
 
-void TLegacyDataSvcClient::ExecSQL(TLegacySQL LegacySQL) {
+int64_t TLegacyDataSvcClient::ExecSQL(TLegacySQL LegacySQL) {
   FPending.Add(std::move(LegacySQL));
   if (!FInTransaction) {
     try {
-      Commit();
+      return Commit();
     } catch (...) {
       // A statement of its own that failed must not ride along with the next one.
       FPending.Clear();
       throw;
     }
   }
+  return -1;
 }
 
-void TLegacyDataSvcClient::Commit() {
-  if (FPending.Count() > 0) Service().LegacyExecSQL(FPending);
+int64_t TLegacyDataSvcClient::Commit() {
+  int64_t Rows = FPending.Count() > 0 ? Service().LegacyExecSQL(FPending) : 0;
   FInTransaction = false;
   FPending.Clear();
+  return Rows;
 }
 
 void TLegacyDataSvcClient::Rollback() {

@@ -8,6 +8,7 @@
 // process's service connection (SetServiceConnection, owned by the application globals) or
 // through a service object handed to SetService (owned by the client).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,8 +64,9 @@ class ILegacyDataSvc {
   virtual ~ILegacyDataSvc() = default;
   // The rows of a SELECT as a DATA stream (VEXA::DataStream).
   virtual std::string GetLegacyData(const TLegacySQL& LegacySQL) = 0;
-  // Runs the statements of one batch in order, in one database transaction.
-  virtual void LegacyExecSQL(const TLegacySQLArray& SQLArray) = 0;
+  // Runs the statements of one batch in order, in one database transaction; returns the rows they
+  // affected (-1 when the service does not tell).
+  virtual int64_t LegacyExecSQL(const TLegacySQLArray& SQLArray) = 0;
 };
 
 // ILegacyDataSvc over a service connection (the connection must outlive it).
@@ -72,7 +74,7 @@ class TLegacyDataSvcRemote : public ILegacyDataSvc {
  public:
   explicit TLegacyDataSvcRemote(VEXA::RemoteService::TServiceConnection& Connection);
   std::string GetLegacyData(const TLegacySQL& LegacySQL) override;
-  void LegacyExecSQL(const TLegacySQLArray& SQLArray) override;
+  int64_t LegacyExecSQL(const TLegacySQLArray& SQLArray) override;
 
  private:
   VEXA::RemoteService::TRemoteService FService;
@@ -92,11 +94,13 @@ class TLegacyDataSvcClient {
 
   // Only marks the transaction; nothing is sent.
   void StartTransaction();
-  // Appends to the pending list; outside a transaction commits at once.
-  void ExecSQL(TLegacySQL LegacySQL);
+  // Appends to the pending list; outside a transaction commits at once and returns the rows the
+  // statement affected; inside one returns -1 (the statement has not run yet).
+  int64_t ExecSQL(TLegacySQL LegacySQL);
   // Ships the pending list in one LegacyExecSQL call (none when it is empty), then clears the
-  // transaction flag and the list. When the call fails both stay as they were.
-  void Commit();
+  // transaction flag and the list. When the call fails both stay as they were. Returns the rows
+  // the batch affected (0 for an empty one).
+  int64_t Commit();
   // Drops the pending list; nothing is sent, since nothing of the batch reached the server.
   void Rollback();
   bool InTransaction() const { return FInTransaction; }

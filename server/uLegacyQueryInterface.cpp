@@ -111,8 +111,7 @@ int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TPar
     for (int I = 0; I < Params.Count(); ++I)
       Request.RequestInfo.Parameters.push_back({Params[I]->Name(), Params[I]->Value()});
   }
-  LegacyDataSvcClient().ExecSQL(std::move(Request));
-  return -1;
+  return static_cast<int>(LegacyDataSvcClient().ExecSQL(std::move(Request)));
 }
 
 std::string TLegacyQueryInterface::PSGetTableName() {

@@ -34,11 +34,13 @@ class TLegacyQueryInterface : public TVEXAAbstractQueryInterface, public IProvid
   // keeping the values of the names that survive).
   TParams& Params() override;
   bool Prepared() const override { return FPrepared; }
-  // Statements are batched and run later on the server, so the count is not known here: -1.
+  // The rows the last ExecSQL affected; -1 inside a transaction, where the statement waits in the
+  // client's batch and has not run yet.
   int RowsAffected() const override { return FRowsAffected; }
 
   // Positional '?' markers become :P0, :P1, ... and the parameters are sent as P0, P1, ...;
-  // otherwise each parameter is sent under its own name. Returns -1 (count not known).
+  // otherwise each parameter is sent under its own name. Returns the rows affected, -1 inside a
+  // transaction.
   int PSExecuteStatement(const std::string& SQL, const TParams& Params) override;
   std::string PSGetTableName() override;
   std::string PSGetKeyFields() override;

@@ -373,6 +373,12 @@ TEST_P(QueryLayerBackendTest, BatchIsAllOrNothing) {
   Conn.Rollback();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans"), 3);
 
+  TVEXAAbstractQuery Upd("qryUpdate");
+  Upd.SetSQLText("UPDATE Trans SET PostStatus = 'P' WHERE TransactionID >= :FromID");
+  Upd.ParamByName("FromID")->SetAsInteger(2);
+  Upd.ExecSQL();
+  EXPECT_EQ(Upd.RowsAffected(), 2);
+
   // The third statement fails: nothing of the batch stays, and the batch stays on the client.
   Conn.StartTransaction();
   Exec("DELETE FROM Trans WHERE TransactionID = 1");

@@ -31,7 +31,7 @@ class TRecordingLegacyDataSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
     Reads.push_back(LegacySQL);
     return DS::EncodeDataStream(Result);
   }
-  void LegacyExecSQL(const TLegacySQLArray& SQLArray) override {
+  int64_t LegacyExecSQL(const TLegacySQLArray& SQLArray) override {
     if (FailNext) {
       FailNext = false;
       throw EDatabaseError("violation of PRIMARY or UNIQUE KEY constraint");
@@ -39,6 +39,7 @@ class TRecordingLegacyDataSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
     std::vector<TLegacySQL> Batch;
     for (int I = 0; I < SQLArray.Count(); ++I) Batch.push_back(SQLArray.Items(I));
     Batches.push_back(std::move(Batch));
+    return SQLArray.Count() * 2;  // as if every statement touched two rows
   }
 
   DS::TDataTable Result;
@@ -376,7 +377,7 @@ TEST_F(QueryLayerTest, ServerFaultsOnReadPropagate) {
     std::string GetLegacyData(const TLegacySQL&) override {
       throw VEXA::RemoteService::ERemoteServiceFault("EDatabaseError", "Table unknown: NOPE");
     }
-    void LegacyExecSQL(const TLegacySQLArray&) override {}
+    int64_t LegacyExecSQL(const TLegacySQLArray&) override { return 0; }
   };
   LegacyDataSvcClient().SetService(std::make_unique<TFailing>());
   TVEXAAbstractQuery Q("qry");
@@ -417,7 +418,11 @@ TEST_F(QueryLayerTest, NamedStatementKeepsItsNamesAndAQuestionMarkInALiteral) {
   EXPECT_EQ(Fake->Batches[0][0].SQL,
             "UPDATE Patients SET Notes = 'Allergic? ask' WHERE PatientID = :PatientID\r\n");
   EXPECT_EQ(ParamNames(Fake->Batches[0][0]), "PatientID");
-  EXPECT_EQ(Q.RowsAffected(), -1);
+  EXPECT_EQ(Q.RowsAffected(), 2) << "outside a transaction the statement has run";
+  LegacyDataSvcClient().StartTransaction();
+  Q.ExecSQL();
+  EXPECT_EQ(Q.RowsAffected(), -1) << "inside one it waits in the batch";
+  LegacyDataSvcClient().Rollback();
 }
 
 TEST_F(QueryLayerTest, StatementsBetweenStartTransactionAndCommitGoInOneCall) {
