@@ -56,7 +56,8 @@ private:
 
 const char* const kLastNames[] = {"Abernathy", "Bellweather", "Castillo", "Delacroix", "Eastwood", "Fairbanks",
                                   "Gallagher", "Holloway",  "Iverson",  "Jablonski", "Kowalczyk", "Lindqvist",
-                                  "Montague",  "Nakamura",  "Oyelaran", "Pemberton", "Quintero",  "Rasmussen"};
+                                  "Montague",  "Nakamura",  "Oyelaran", "Pemberton", "Quintero",  "Rasmussen",
+                                  "Sandoval",  "Thackeray", "Underhill", "Valentine", "Whitfield", "Yamamoto"};
 const char* const kMaleNames[] = {"Adam", "Benjamin", "Carlos", "Daniel", "Ethan", "Felix", "George", "Henry",
                                   "Isaac", "Jonah", "Kevin", "Liam", "Marcus", "Nathan", "Oscar", "Peter"};
 const char* const kFemaleNames[] = {"Alice", "Beatrice", "Clara", "Diana", "Eleanor", "Fiona", "Grace", "Hannah",
@@ -225,7 +226,7 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
   };
   std::vector<long> AllPatients;
   while (PatientID < kDemoPatientCount) {
-    const char* Last = kLastNames[Family % 18];
+    const char* Last = kLastNames[Family % 24];
     const char* City = kCities[Family % 5];
     std::string Street = fmt::format("{} {}", 100 + R.Next(8900), kStreets[Family % 10]);
     std::string Zip = fmt::format("627{:02}", R.Next(99));
