@@ -104,9 +104,14 @@ std::string TVEXASodiumEncryption::DecryptString(const std::string& Value) {
 std::string MaskConnectionString(const std::string& ConnectionString) {
   auto Scheme = ConnectionString.find("://");
   if (Scheme == std::string::npos) return ConnectionString;
-  auto At = ConnectionString.find('@', Scheme + 3);
-  if (At == std::string::npos) return ConnectionString;
-  auto Colon = ConnectionString.find(':', Scheme + 3);
+  // The user information is the part of the authority (up to the path, query or fragment) before
+  // its last '@'; the password follows its first ':'.
+  const auto Start = Scheme + 3;
+  auto End = ConnectionString.find_first_of("/?#", Start);
+  if (End == std::string::npos) End = ConnectionString.size();
+  auto At = ConnectionString.rfind('@', End - 1);
+  if (At == std::string::npos || At < Start) return ConnectionString;
+  auto Colon = ConnectionString.find(':', Start);
   if (Colon == std::string::npos || Colon > At) return ConnectionString;
   return ConnectionString.substr(0, Colon + 1) + "****" + ConnectionString.substr(At);
 }
