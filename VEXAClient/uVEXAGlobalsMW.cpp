@@ -53,7 +53,8 @@ void* TVEXASodiumEncryption::GetInterface(const Interfaces::TGUID& IID) {
   return TInterfacedObject::GetInterface(IID);
 }
 
-Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption> TVEXASodiumEncryption::FromKeyFile(const std::string& FileName) {
+Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption> TVEXASodiumEncryption::FromKeyFile(
+    const std::string& FileName) {
   InitSodium();
   if (!Platform::FileExists(FileName)) {
     std::string Dir = SysUtils::ExtractFileDir(FileName);
@@ -67,15 +68,17 @@ Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption> TVEXASodiumEncryption::FromK
   M.LoadFromFile(FileName);
   if (M.Size() != static_cast<int64_t>(crypto_secretbox_KEYBYTES))
     throw SysUtils::Exception("The key file " + FileName + " does not hold a key");
-  return Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption>(new TVEXASodiumEncryption(std::string(M.View())));
+  return Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption>(
+      new TVEXASodiumEncryption(std::string(M.View())));
 }
 
 std::string TVEXASodiumEncryption::EncryptString(const std::string& Value) {
   std::string Box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Value.size(), '\0');
   auto* Nonce = reinterpret_cast<unsigned char*>(Box.data());
   randombytes_buf(Nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(Value.data()),
-                        Value.size(), Nonce, reinterpret_cast<const unsigned char*>(FKey.data()));
+  crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(Value.data()), Value.size(), Nonce,
+                        reinterpret_cast<const unsigned char*>(FKey.data()));
   std::string B64(sodium_base64_encoded_len(Box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(B64.data(), B64.size(), reinterpret_cast<const unsigned char*>(Box.data()), Box.size(),
                     sodium_base64_VARIANT_ORIGINAL);
@@ -92,9 +95,9 @@ std::string TVEXASodiumEncryption::DecryptString(const std::string& Value) {
     throw SysUtils::Exception("Encrypted value could not be read");
   const auto* Nonce = reinterpret_cast<const unsigned char*>(Box.data());
   std::string Plain(Len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()), Nonce + crypto_secretbox_NONCEBYTES,
-                                 Len - crypto_secretbox_NONCEBYTES, Nonce,
-                                 reinterpret_cast<const unsigned char*>(FKey.data())) != 0)
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()),
+                                 Nonce + crypto_secretbox_NONCEBYTES, Len - crypto_secretbox_NONCEBYTES,
+                                 Nonce, reinterpret_cast<const unsigned char*>(FKey.data())) != 0)
     throw SysUtils::Exception("Encrypted value could not be read");
   return Plain;
 }
@@ -136,14 +139,17 @@ TVEXAConnection::TVEXAConnection(std::string AName, const std::string& AConnecti
     try {
       FDatabase = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open(S));
       if (!ZorServer::Setup::SchemaExists(*FDatabase))
-        throw EVEXAConnectionError("The database " + FDescription + " holds no practice (create it with \"zor db init\")");
-      FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDatabase, ZorServer::AppServer::LoadOptions(*FDatabase));
+        throw EVEXAConnectionError("The database " + FDescription +
+                                   " holds no practice (create it with \"zor db init\")");
+      FServer = std::make_unique<ZorServer::AppServer::TAppServer>(
+          FDatabase, ZorServer::AppServer::LoadOptions(*FDatabase));
     } catch (const EVEXAConnectionError&) {
       throw;
     } catch (const SysUtils::Exception& E) {
       throw EVEXAConnectionError("The database " + FDescription + " cannot be opened: " + E.Message());
     }
-    FService = std::make_unique<TServiceConnection>(std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
+    FService = std::make_unique<TServiceConnection>(
+        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
   } else {
     throw EVEXAConnectionError("Unknown connection string \"" + FDescription +
                                "\": expected sqlite:PATH, postgresql://... or http://HOST:PORT");
@@ -241,7 +247,8 @@ int32_t TVEXAGlobalsMW::NextAutonumberID(const std::string& FieldName, const std
   return static_cast<int32_t>(R.Result().AsInteger());
 }
 
-TVEXAConnection* TVEXAGlobalsMW::AddConnection(const std::string& Name, const std::string& AConnectionString) {
+TVEXAConnection* TVEXAGlobalsMW::AddConnection(const std::string& Name,
+                                               const std::string& AConnectionString) {
   if (FindConnection(Name)) throw EVEXAConnectionError("A connection named \"" + Name + "\" already exists");
   return AddConnection(std::make_unique<TVEXAConnection>(Name, AConnectionString));
 }
@@ -311,7 +318,8 @@ void TVEXAGlobalsMW::RegisterRemoteService(TRemoteService* Service) {
 }
 
 void TVEXAGlobalsMW::UnregisterRemoteService(TRemoteService* Service) {
-  FRemoteServices.erase(std::remove(FRemoteServices.begin(), FRemoteServices.end(), Service), FRemoteServices.end());
+  FRemoteServices.erase(std::remove(FRemoteServices.begin(), FRemoteServices.end(), Service),
+                        FRemoteServices.end());
 }
 
 }  // namespace uVEXAGlobalsMW

@@ -31,8 +31,8 @@ void RegisterLoginCommand(CLI::App& App) {
     auto Session = HostSession::OpenSession(LoginOptions, &std::cerr);
     auto& L = Session->Login();
     auto& G = Session->Globals();
-    std::cout << "Logged in as " << L.UserName << " (" << L.FriendlyName << "), user ID " << L.UserID << ", group "
-              << L.GroupID << "\n";
+    std::cout << "Logged in as " << L.UserName << " (" << L.FriendlyName << "), user ID " << L.UserID
+              << ", group " << L.GroupID << "\n";
     std::cout << "Server: " << G.CurrentConnection().Description()
               << (G.CurrentConnection().Embedded() ? " (embedded)" : "") << "\n";
     std::cout << "Permissions: " << L.Permissions().Items().Count() << "; configuration sections:";
@@ -48,7 +48,8 @@ void RegisterLoginCommand(CLI::App& App) {
   auto* Config = App.add_subcommand("config", "Read or change a configuration item of the logged-in user");
   Config->require_subcommand(1);
   auto* Get = Config->add_subcommand("get", "Print the value of SECTION ITEM");
-  Get->add_option("SECTION", Section, "Application, Groups, Users or a section a module declares")->required();
+  Get->add_option("SECTION", Section, "Application, Groups, Users or a section a module declares")
+      ->required();
   Get->add_option("ITEM", Item, "Item name (letter case matters)")->required();
   HostSession::AddSessionOptions(*Get, ConfigOptions);
   Get->callback([] {
@@ -57,7 +58,8 @@ void RegisterLoginCommand(CLI::App& App) {
     Session->Close();
   });
   auto* Set = Config->add_subcommand("set", "Change SECTION ITEM to VALUE (stored when the session ends)");
-  Set->add_option("SECTION", Section, "Application, Groups, Users or a section a module declares")->required();
+  Set->add_option("SECTION", Section, "Application, Groups, Users or a section a module declares")
+      ->required();
   Set->add_option("ITEM", Item, "Item name (letter case matters)")->required();
   Set->add_option("VALUE", Value, "New value as stored (Boolean items: 1 or 0)")->required();
   HostSession::AddSessionOptions(*Set, ConfigOptions);

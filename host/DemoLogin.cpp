@@ -18,7 +18,8 @@ std::string DemoPassword(const std::string& Path) {
   if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
   auto Db = ZorServer::Database::TDatabase::Open("sqlite:" + Path, 1);
   auto L = Db->Acquire();
-  auto R = Db->ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
+  auto R = Db->ExecuteLegacy(
+      *L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
   return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
 }
 
@@ -45,21 +46,24 @@ void DemoLogin(TDemoContext& Ctx) {
     Out << "Globals started: " << G.PlugInManager->PlugIns().Count() << " modules registered, connection "
         << G.CurrentConnection().Name() << " on " << G.CurrentConnection().Description()
         << (G.CurrentConnection().Embedded() ? " (embedded server)" : "") << "\n";
-    Out << fmt::format("Logged in as {} ({}), user ID {}, group {}\n", L.UserName, L.FriendlyName, L.UserID, L.GroupID);
+    Out << fmt::format("Logged in as {} ({}), user ID {}, group {}\n", L.UserName, L.FriendlyName, L.UserID,
+                       L.GroupID);
     Out << "Permissions (module defaults, then the group's stored levels):\n";
     for (const auto* Perm : L.Permissions().Items())
       Out << fmt::format("  {} = {}\n", Perm->ItemName, Perm->GetAsInteger());
     Out << "Configuration sections and their lookup ids:";
     for (const auto* Section : L.ConfigList)
-      Out << fmt::format(" {}[{}] {} items;", Section->ConfigName(), Section->ConfigLookupID, Section->Items().Count());
+      Out << fmt::format(" {}[{}] {} items;", Section->ConfigName(), Section->ConfigLookupID,
+                         Section->Items().Count());
     Out << "\n";
-    Out << "  Application.UseChartNumber (declared by ZORLIB.BPL) = " << L.LookUpItem("UseChartNumber")->GetAsString()
-        << "\n";
+    Out << "  Application.UseChartNumber (declared by ZORLIB.BPL) = "
+        << L.LookUpItem("UseChartNumber")->GetAsString() << "\n";
     auto* I = L.LookUpConfig("Users")->LookUp(Item);
     Before = I->GetAsInteger();
     Changed = Before == 30 ? 25 : 30;
     I->SetAsInteger(Changed);
-    Out << fmt::format("  Users.{} changed from {} to {}; logging out writes the section\n", Item, Before, Changed);
+    Out << fmt::format("  Users.{} changed from {} to {}; logging out writes the section\n", Item, Before,
+                       Changed);
     Session.Close();
   }
   {

@@ -53,8 +53,8 @@ std::string ReadPassword(const std::string& User) {
   return Password;
 }
 
-THostSession::THostSession(const std::string& ConnectionString, const std::string& User, const std::string& Password,
-                           std::ostream* Errors) {
+THostSession::THostSession(const std::string& ConnectionString, const std::string& User,
+                           const std::string& Password, std::ostream* Errors) {
   FGlobals = std::make_unique<uQuillonAppGlobals::TQuillonAppGlobals>(nullptr, nullptr);
   FGlobals->ConnectionString = ConnectionString;
   FGlobals->LoginDialogs = &FDialogs;
@@ -67,7 +67,8 @@ THostSession::THostSession(const std::string& ConnectionString, const std::strin
   Info.UserName = User;
   Info.UserPassword = Password;
   Info.DatabaseName = "DBMain";
-  if (!FGlobals->Login->RuntimeLogin(Info)) throw SysUtils::Exception(FGlobals->QuillonLogin().LastLoginError());
+  if (!FGlobals->Login->RuntimeLogin(Info))
+    throw SysUtils::Exception(FGlobals->QuillonLogin().LastLoginError());
 }
 
 void THostSession::Close() {

@@ -13,10 +13,13 @@ using VEXA::DataList::TVEXADataListItem;
 std::string TQuillonConfigIOHandler::ReadConfig(const std::string& ConfigName, int32_t LookupID) {
   spdlog::trace("ReadConfig {} {}", ConfigName, LookupID);
   uVEXAGlobalsMW::TVEXAGlobalsService LegacySvc(FGlobals, VEXA::RemoteService::kZorSvrCore, "LegacySvc");
-  return LegacySvc.Invoke("ReadConfig", {{"ConfigName", ConfigName}, {"LookupID", LookupID}}).Result().AsString();
+  return LegacySvc.Invoke("ReadConfig", {{"ConfigName", ConfigName}, {"LookupID", LookupID}})
+      .Result()
+      .AsString();
 }
 
-void TQuillonConfigIOHandler::WriteConfig(const std::string& ConfigName, int32_t LookupID, const std::string& Value) {
+void TQuillonConfigIOHandler::WriteConfig(const std::string& ConfigName, int32_t LookupID,
+                                          const std::string& Value) {
   spdlog::trace("WriteConfig {} {}", ConfigName, LookupID);
   uVEXAGlobalsMW::TVEXAGlobalsService LegacySvc(FGlobals, VEXA::RemoteService::kZorSvrCore, "LegacySvc");
   LegacySvc.Invoke("WriteConfig", {{"ConfigName", ConfigName}, {"LookupID", LookupID}, {"Value", Value}});
@@ -57,7 +60,8 @@ std::string TQuillonConfig::OnReadConfigFromDB(const std::string& ConfigName, in
   return FHandler.ReadConfig(ConfigName, LookupID);
 }
 
-void TQuillonConfig::OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID, const std::string& Value) {
+void TQuillonConfig::OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID,
+                                         const std::string& Value) {
   FHandler.WriteConfig(ConfigName, LookupID, Value);
 }
 
@@ -76,8 +80,8 @@ std::string TQuillonPermissions::OnDecryptString(const std::string& Stored, cons
   return FHandler.DecryptString(Stored, Item);
 }
 
-std::unique_ptr<TVEXADataListItem> TQuillonPermissions::NeedNewItem(const std::string&,
-                                                                    VEXA::DataList::TVEXADataListItemDataType) {
+std::unique_ptr<TVEXADataListItem> TQuillonPermissions::NeedNewItem(
+    const std::string&, VEXA::DataList::TVEXADataListItemDataType) {
   // Levels are not secret: stored plain so that an administrator's tools can read them.
   return std::make_unique<TVEXADataListItem>();
 }

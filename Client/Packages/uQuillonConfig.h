@@ -38,11 +38,13 @@ class TQuillonConfigIOHandler {
 // A section stored on the server. The handler is not owned and must outlive the section.
 class TQuillonConfig : public VEXA::DataList::TVEXADataListDB {
  public:
-  TQuillonConfig(const std::string& ConfigName, TQuillonConfigIOHandler& Handler, bool StoreItemValsAsString = true);
+  TQuillonConfig(const std::string& ConfigName, TQuillonConfigIOHandler& Handler,
+                 bool StoreItemValsAsString = true);
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem& Item) override;
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem& Item) override;
   std::string OnReadConfigFromDB(const std::string& ConfigName, int32_t LookupID) override;
-  void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID, const std::string& Value) override;
+  void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID,
+                           const std::string& Value) override;
 
  private:
   TQuillonConfigIOHandler& FHandler;

@@ -15,8 +15,8 @@ using VEXA::RemoteService::kZorSvrCore;
 using VEXA::ServiceValue::TValue;
 
 namespace {
-uLegacyDataSvcClient::TLegacySQL Statement(std::string SQL,
-                                           std::vector<uLegacyDataSvcClient::TLegacyRequestParameter> Params) {
+uLegacyDataSvcClient::TLegacySQL Statement(
+    std::string SQL, std::vector<uLegacyDataSvcClient::TLegacyRequestParameter> Params) {
   uLegacyDataSvcClient::TLegacySQL S;
   S.SQL = std::move(SQL);
   S.RequestInfo.Parameters = std::move(Params);
@@ -26,19 +26,20 @@ uLegacyDataSvcClient::TLegacySQL Statement(std::string SQL,
 
 // ---- TQuillonLogging --------------------------------------------------------------------------------
 
-void TQuillonLogging::AddLogEntry(const std::string& Action, const std::string& AUserName, const std::string& Details,
-                                  int32_t PatientID) {
+void TQuillonLogging::AddLogEntry(const std::string& Action, const std::string& AUserName,
+                                  const std::string& Details, int32_t PatientID) {
   if (!Enabled) return;
   uLegacyDataSvcClient::TLegacySQLArray Batch;
-  Batch.Add(Statement(std::string("INSERT INTO ") + ActivityLogTable +
-                          " (LogDate, UserID, UserName, LogAction, LogDetails, PatientID) VALUES (:LogDate, :UserID, "
-                          ":UserName, :LogAction, :LogDetails, :PatientID)",
-                      {{"LogDate", TValue::DateTime(DateUtils::Now())},
-                       {"UserID", Login ? Login->UserID : -1},
-                       {"UserName", AUserName},
-                       {"LogAction", Action},
-                       {"LogDetails", Details},
-                       {"PatientID", PatientID}}));
+  Batch.Add(Statement(
+      std::string("INSERT INTO ") + ActivityLogTable +
+          " (LogDate, UserID, UserName, LogAction, LogDetails, PatientID) VALUES (:LogDate, :UserID, "
+          ":UserName, :LogAction, :LogDetails, :PatientID)",
+      {{"LogDate", TValue::DateTime(DateUtils::Now())},
+       {"UserID", Login ? Login->UserID : -1},
+       {"UserName", AUserName},
+       {"LogAction", Action},
+       {"LogDetails", Details},
+       {"PatientID", PatientID}}));
   try {
     // A batch of its own: an entry is kept even when the work it records is rolled back.
     TVEXAGlobalsService Data(FHandler.Globals(), kZorSvrCore, "LegacyDataSvc");
@@ -51,7 +52,8 @@ void TQuillonLogging::AddLogEntry(const std::string& Action, const std::string& 
 
 // ---- TQuillonLogin ----------------------------------------------------------------------------------
 
-TQuillonLogin::TQuillonLogin(uVEXAGlobalsMW::TVEXAGlobalsMW& Globals) : FGlobals(Globals), FConfigIO(Globals) {
+TQuillonLogin::TQuillonLogin(uVEXAGlobalsMW::TVEXAGlobalsMW& Globals)
+    : FGlobals(Globals), FConfigIO(Globals) {
   LoginConnName = "DBMain";
   GroupTableName = "Groups";
   UserTableName = "Users";
@@ -120,8 +122,9 @@ bool TQuillonLogin::OnCheckPassword(const std::string& AUserName, const std::str
 
 void TQuillonLogin::FetchSessionData() {
   TVEXAGlobalsService Data(FGlobals, kZorSvrCore, "LegacyDataSvc");
-  auto SQL = Statement("SELECT UserName, FirstName, MiddleName, LastName, GroupID FROM Users WHERE UserID = :UserID",
-                       {{"UserID", UserID}});
+  auto SQL =
+      Statement("SELECT UserName, FirstName, MiddleName, LastName, GroupID FROM Users WHERE UserID = :UserID",
+                {{"UserID", UserID}});
   auto Table = VEXA::DataStream::DecodeDataStream(
       Data.Invoke("GetLegacyData", {{"LegacySQL", SQL.ToValue()}}).Result().RawText());
   if (Table.Rows.empty()) throw SysUtils::Exception("The user's record was not found");

@@ -65,7 +65,8 @@ class TQuillonLogin : public uVEXALogin::TVEXALogin {
   // (when "LogLogins"). False with LastLoginError set when the server refuses or cannot be reached.
   bool DoRuntimeLogin(uVEXALogin::TVEXALoginInformation& LoginInfo) override;
   // LoginSvc.Login; true and the session kept when the server accepts. Transport failures raise.
-  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword, int32_t& AUserID) override;
+  bool OnCheckPassword(const std::string& AUserName, const std::string& UserPassword,
+                       int32_t& AUserID) override;
 
   bool NeedsPasswordChange() const { return FNeedsPasswordChange; }
   // Why the last runtime login failed: one sentence, never a password.

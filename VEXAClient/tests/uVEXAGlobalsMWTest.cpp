@@ -74,11 +74,13 @@ TEST_F(GlobalsMWTest, TheConnectionStringChoosesTheServer) {
       {"sqlite:" + DbPath, true, true, ""},
       {"http://127.0.0.1:1", true, false, ""},  // nothing is sent until the first call
       {"https://127.0.0.1:1", true, false, ""},
-      {"ftp://example.org/practice", false, false, "Unknown connection string \"ftp://example.org/practice\""},
+      {"ftp://example.org/practice", false, false,
+       "Unknown connection string \"ftp://example.org/practice\""},
       {"practice.db", false, false, "Unknown connection string"},
       {"sqlite:" + Dir + "missing.db", false, false, "does not exist"},
       {"sqlite:" + EmptyDb, false, false, "holds no practice"},
-      {"postgresql://zor:Pg-Secret-9@127.0.0.1:1/practice", false, false, "postgresql://zor:****@127.0.0.1:1"},
+      {"postgresql://zor:Pg-Secret-9@127.0.0.1:1/practice", false, false,
+       "postgresql://zor:****@127.0.0.1:1"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.ConnStr);
@@ -119,7 +121,7 @@ TEST_F(GlobalsMWTest, EncryptionSealsWithTheKeyOfTheSetting) {
   EXPECT_EQ(St.st_size, 32);
 
   for (const std::string& Plain : {std::string(), std::string("20"), std::string("Grüße, \r\n= and more"),
-                                  std::string("\0binary\xff", 8)}) {
+                                   std::string("\0binary\xff", 8)}) {
     SCOPED_TRACE(Plain);
     const std::string Sealed = A->EncryptString(Plain);
     if (!Plain.empty()) {

@@ -105,21 +105,25 @@ class QuillonSessionTest : public ::testing::Test {
   void SetUp() override {
     Dir = Platform::CreateTempDirectory("zor-quillon-");
     DbPath = Dir + "practice.db";
-    Db = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open("sqlite:" + DbPath));
+    Db = std::shared_ptr<ZorServer::Database::TDatabase>(
+        ZorServer::Database::TDatabase::Open("sqlite:" + DbPath));
     ZorServer::Setup::TInitOptions O;
     O.AdminPassword = AdminPassword;
     O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
     ZorServer::Setup::InitDatabase(*Db, O);
     Exec("INSERT INTO Groups (GroupID, GroupName) VALUES (2, 'Front desk')");
-    Exec("INSERT INTO Users (UserID, UserName, FirstName, LastName, GroupID, UserType, UserInactive, UserPassword, "
-         "DetailID, EmailSetID) VALUES (2, 'bob', 'Bob', 'Baker', 2, 'U', 'F', :P, 0, 0)",
-         {{"P", TValue::Bytes(ZorServer::Passwords::HashPassword(BobPassword,
-                                                                 ZorServer::Passwords::THashCost::hcMinimum))}});
+    Exec(
+        "INSERT INTO Users (UserID, UserName, FirstName, LastName, GroupID, UserType, UserInactive, "
+        "UserPassword, "
+        "DetailID, EmailSetID) VALUES (2, 'bob', 'Bob', 'Baker', 2, 'U', 'F', :P, 0, 0)",
+        {{"P", TValue::Bytes(ZorServer::Passwords::HashPassword(
+                   BobPassword, ZorServer::Passwords::THashCost::hcMinimum))}});
     {
       auto L = Db->Acquire();
-      L->ExecuteDirect(std::string("CREATE TABLE ") + ActivityLogTable +
-                       " (LogDate DOUBLE PRECISION, UserID INTEGER, UserName VARCHAR(20), LogAction VARCHAR(50), "
-                       "LogDetails TEXT, PatientID INTEGER)");
+      L->ExecuteDirect(
+          std::string("CREATE TABLE ") + ActivityLogTable +
+          " (LogDate DOUBLE PRECISION, UserID INTEGER, UserName VARCHAR(20), LogAction VARCHAR(50), "
+          "LogDetails TEXT, PatientID INTEGER)");
     }
     Server = std::make_unique<ZorServer::AppServer::TAppServer>(Db);
     // Out of the application folder itself, so that only a module list names them.
@@ -143,7 +147,8 @@ class QuillonSessionTest : public ::testing::Test {
     std::filesystem::remove_all(Dir);
   }
 
-  VEXA::DataStream::TDataTable Exec(const std::string& Sql, std::vector<VEXA::ServiceValue::TNamedValue> P = {}) {
+  VEXA::DataStream::TDataTable Exec(const std::string& Sql,
+                                    std::vector<VEXA::ServiceValue::TNamedValue> P = {}) {
     auto L = Db->Acquire();
     return Db->ExecuteLegacy(*L, Sql, P).Table;
   }
@@ -156,7 +161,8 @@ class QuillonSessionTest : public ::testing::Test {
     Globals->ShowMessage = [this](const std::string& Text) { Shown.push_back(Text); };
     Globals->Initialize();
     auto Channel = std::make_unique<TRecordingChannel>(*Server, Calls);
-    Globals->AddConnection(std::make_unique<uVEXAGlobalsMW::TVEXAConnection>("DBMain", "recorded", std::move(Channel)));
+    Globals->AddConnection(
+        std::make_unique<uVEXAGlobalsMW::TVEXAConnection>("DBMain", "recorded", std::move(Channel)));
     return *Globals;
   }
 
@@ -178,9 +184,8 @@ class QuillonSessionTest : public ::testing::Test {
     return N;
   }
   int LogRows(const std::string& Action) {
-    return static_cast<int>(Exec("SELECT COUNT(*) FROM ActLog WHERE LogAction = :A", {{"A", Action}})
-                                .Rows[0][0]
-                                .AsInteger());
+    return static_cast<int>(
+        Exec("SELECT COUNT(*) FROM ActLog WHERE LogAction = :A", {{"A", Action}}).Rows[0][0].AsInteger());
   }
 
   std::string Dir, DbPath;
@@ -207,8 +212,8 @@ TEST_F(QuillonSessionTest, TheLoginRequestCarriesTheEightParametersInOrder) {
   EXPECT_EQ(Call.Method, "Login");
   std::vector<std::string> Names;
   for (const auto& P : Call.Params) Names.push_back(P.Name);
-  EXPECT_EQ(Names, (std::vector<std::string>{"UserName", "Password", "ConnectionName", "ComputerName", "BandwidthType",
-                                             "LocationID", "Version", "AppID"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"UserName", "Password", "ConnectionName", "ComputerName",
+                                             "BandwidthType", "LocationID", "Version", "AppID"}));
   EXPECT_EQ(Call.FindParam("ComputerName")->AsString(), Platform::HostName());
   EXPECT_EQ(Call.FindParam("LocationID")->AsInteger(), 3);
   EXPECT_EQ(Call.FindParam("Version")->AsString(), Globals->Version);
@@ -455,7 +460,8 @@ TEST_F(QuillonSessionTest, AModuleThatCannotBeLoadedIsReportedAndDropped) {
   Manager.OnLoadPlugInFileError(Broken, "undefined symbol: Missing", Remove);
   EXPECT_TRUE(Remove);
   ASSERT_EQ(Shown.size(), 1u);
-  EXPECT_EQ(Shown[0], "Could not load plug-in file: " + Broken.PlugInFileName + "\r\n\r\rError:undefined symbol: Missing");
+  EXPECT_EQ(Shown[0], "Could not load plug-in file: " + Broken.PlugInFileName +
+                          "\r\n\r\rError:undefined symbol: Missing");
   EXPECT_STREQ(Manager.ClassName(), "TQuillonPlugInManager");
 }
 
