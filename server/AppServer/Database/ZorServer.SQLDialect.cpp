@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 namespace ZorServer::SQLDialect {
@@ -129,6 +130,13 @@ public:
 
   void Run() {
     if (!FIsDate) return;
+    // FListStart[K]: the nearest position before K that is neither a comma nor a value, found in one
+    // pass so that long lists cost linear time.
+    FListStart.assign(FSig.size(), -1);
+    for (std::size_t K = 1; K < FSig.size(); ++K) {
+      long Prev = static_cast<long>(K) - 1;
+      FListStart[K] = (At(K - 1).Text == "," || IsValueToken(Prev)) ? FListStart[K - 1] : Prev;
+    }
     MarkInsertValues();
     for (std::size_t K = 0; K < FSig.size(); ++K) {
       TToken& T = At(K);
@@ -175,8 +183,7 @@ private:
         DateIdentAt(K - 4))
       return true;
     // column IN (value, value, ...)
-    long J = K - 1;
-    while (Valid(J) && (At(J).Text == "," || IsValueToken(J))) --J;
+    long J = FListStart[Pos];
     if (Valid(J) && At(J).Text == "(" && Valid(J - 1) && IsKeyword(At(J - 1), "IN") && DateIdentAt(J - 2)) return true;
     return false;
   }
@@ -190,15 +197,18 @@ private:
       if (P >= FSig.size() || At(P).Text != "(") continue;
       std::vector<bool> ColIsDate;
       ++P;
-      while (P < FSig.size() && At(P).Text != ")") {
+      while (P < FSig.size() && At(P).Text != ")" && At(P).Text != "(") {
         if (At(P).Text != ",") ColIsDate.push_back(DateIdentAt(static_cast<long>(P)));
         ++P;
       }
+      if (P >= FSig.size() || At(P).Text != ")") continue;
       if (P + 2 >= FSig.size() || !IsKeyword(At(P + 1), "VALUES") || At(P + 2).Text != "(") continue;
       P += 3;
       std::size_t Col = 0, ItemStart = P;
       int Depth = 0;
-      for (; P < FSig.size(); ++P) {
+      // A values list longer than this is not the library's; it is left as it stands.
+      const std::size_t Limit = std::min(FSig.size(), P + 20000);
+      for (; P < Limit; ++P) {
         const std::string& X = At(P).Text;
         if (X == "(") ++Depth;
         if (Depth == 0 && (X == "," || X == ")")) {
@@ -218,6 +228,7 @@ private:
   std::vector<TToken>& FTokens;
   const TDateColumnTest& FIsDate;
   std::vector<std::size_t> FSig;
+  std::vector<long> FListStart;
 };
 
 }  // namespace
@@ -232,21 +243,27 @@ TTranslatedSQL Translate(std::string_view Sql, TDialect Dialect, const TDateColu
     std::vector<std::size_t> Sig;
     for (std::size_t I = 0; I < Tokens.size(); ++I)
       if (Tokens[I].Kind != TTok::Space) Sig.push_back(I);
-    // Where each SELECT's text ends: the ")" closing its depth, a ";" at its depth, or the end.
-    auto EndOfSelect = [&](std::size_t K) {
-      int Depth = 0;
-      for (std::size_t J = K + 1; J < Sig.size(); ++J) {
-        const std::string& X = Tokens[Sig[J]].Text;
-        if (Tokens[Sig[J]].Kind != TTok::Op) continue;
-        if (X == "(") ++Depth;
-        if (X == ")") {
-          if (Depth == 0) return Sig[J];
-          --Depth;
+    // Where each position's SELECT text ends: the ")" closing its depth, a ";" at its depth, or the
+    // end. Computed for all positions in one pass with a stack of open parentheses.
+    std::vector<std::size_t> EndAt(Sig.size(), Tokens.size());
+    {
+      std::vector<std::vector<std::size_t>> Levels(1);
+      for (std::size_t J = 0; J < Sig.size(); ++J) {
+        const TToken& T = Tokens[Sig[J]];
+        if (T.Kind == TTok::Op && T.Text == "(") {
+          Levels.emplace_back();
+        } else if (T.Kind == TTok::Op && T.Text == ")") {
+          for (std::size_t P : Levels.back()) EndAt[P] = Sig[J];
+          if (Levels.size() > 1) Levels.pop_back();
+          else Levels.back().clear();
+        } else if (T.Kind == TTok::Op && T.Text == ";") {
+          for (std::size_t P : Levels.back()) EndAt[P] = Sig[J];
+          Levels.back().clear();
         }
-        if (X == ";" && Depth == 0) return Sig[J];
+        Levels.back().push_back(J);
       }
-      return Tokens.size();
-    };
+    }
+    auto EndOfSelect = [&](std::size_t K) { return EndAt[K]; };
     auto TakeValue = [&](std::size_t& J, std::vector<TToken>& Into) {
       // A number, a parameter, or a parenthesised expression.
       if (J >= Sig.size()) return false;
