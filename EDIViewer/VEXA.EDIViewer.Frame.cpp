@@ -203,6 +203,30 @@ std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children
   return R;
 }
 
+std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewerFrame::TreeInOrder() const {
+  // Children per display record; a parent is always displayed before its children.
+  std::vector<std::vector<size_t>> Kids(FDisplayRecords.size());
+  std::vector<size_t> Roots;
+  for (size_t I = 0; I < FDisplayRecords.size(); ++I) {
+    const int32_t P = FDisplayRecords[I].ParentRecordIndex;
+    if (P < 0)
+      Roots.push_back(I);
+    else
+      Kids[static_cast<size_t>(FDisplayed[static_cast<size_t>(P)] - 1)].push_back(I);
+  }
+  std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> Out;
+  Out.reserve(FDisplayRecords.size());
+  std::vector<std::pair<int, size_t>> Stack;
+  for (size_t R = Roots.size(); R-- > 0;) Stack.push_back({0, Roots[R]});
+  while (!Stack.empty()) {
+    const auto [Depth, I] = Stack.back();
+    Stack.pop_back();
+    Out.push_back({Depth, &FDisplayRecords[I]});
+    for (size_t K = Kids[I].size(); K-- > 0;) Stack.push_back({Depth + 1, Kids[I][K]});
+  }
+  return Out;
+}
+
 std::vector<TVEXAEDIViewerFieldRow> TfraVEXAEDIViewerFrame::FieldRowsOf(TClaimRecord* Rec) {
   std::vector<TVEXAEDIViewerFieldRow> Rows;
   if (Rec == nullptr) return Rows;

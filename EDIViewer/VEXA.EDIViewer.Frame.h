@@ -100,6 +100,9 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   const std::vector<TVEXAEDIViewerDisplayRecord>& DisplayRecords() const { return FDisplayRecords; }
   // Display records whose parent is ParentRecordIndex (-1: the top level), in order.
   std::vector<const TVEXAEDIViewerDisplayRecord*> Children(int32_t ParentRecordIndex) const;
+  // The whole tree depth first, each record with its depth (0: top level); no recursion, so a
+  // deep hierarchy cannot exhaust the stack.
+  std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TreeInOrder() const;
 
   int32_t SelectedRecord() const { return FSelected; }
   void SelectRecord(int32_t RecordIndex);

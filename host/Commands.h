@@ -22,5 +22,6 @@ void RegisterPlugInsCommand(CLI::App& App);
 void RegisterDbCommand(CLI::App& App);
 void RegisterServerCommand(CLI::App& App);
 void RegisterLoginCommand(CLI::App& App);
+void RegisterEdiCommand(CLI::App& App);
 
 }  // namespace Commands

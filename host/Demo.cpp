@@ -14,6 +14,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},
+      {"EDI viewer: 270 inquiry and 271 response", DemoEdi},
   };
   return Steps;
 }

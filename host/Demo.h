@@ -27,5 +27,6 @@ void DemoServer(TDemoContext& Ctx);
 void DemoLogin(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
+void DemoEdi(TDemoContext& Ctx);
 
 }  // namespace Demo

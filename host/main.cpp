@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   Commands::RegisterDbCommand(App);
   Commands::RegisterServerCommand(App);
   Commands::RegisterLoginCommand(App);
+  Commands::RegisterEdiCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

@@ -183,6 +183,22 @@ TEST_F(EDIViewer, DisplayRecordsNeverFormACycle) {
   Frame.AddDisplayRecord(3, 1, "d");
   EXPECT_EQ(Parents(), (std::map<int, int>{{0, -1}, {1, 0}, {2, -1}, {3, 1}}));
   EXPECT_EQ(Frame.Children(-1).size(), 2u);
+  std::string Walk;
+  for (const auto& [Depth, D] : Frame.TreeInOrder()) Walk += std::to_string(Depth) + D->Caption + " ";
+  EXPECT_EQ(Walk, "0a 1b 2d 0c ");
+}
+
+TEST_F(EDIViewer, DeepHierarchiesAreWalkedWithoutRecursion) {
+  std::string Text =
+      "ISA*00*          *00*          *ZZ*A              *ZZ*B              *240105*0931*^*00501*000000202*0*T*:~\n"
+      "GS*HB*A*B*20240105*0931*202*X*005010X279A1~\nST*271*0001*005010X279A1~\nHL*1**20*1~\n";
+  const int N = 50000;
+  for (int I = 2; I <= N; ++I) Text += "HL*" + std::to_string(I) + "*" + std::to_string(I - 1) + "*22*1~\n";
+  Text += "SE*1*0001~\n";
+  ASSERT_TRUE(Frame.LoadFromString(Text));
+  const auto Walk = Frame.TreeInOrder();
+  ASSERT_EQ(Walk.size(), Frame.DisplayRecords().size());
+  EXPECT_EQ(Walk[3 + N - 1].first, N - 1);
 }
 
 TEST_F(EDIViewer, FieldRowsNumberSubFields) {
