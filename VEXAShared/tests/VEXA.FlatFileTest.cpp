@@ -388,3 +388,34 @@ TEST(FlatFileFile, StreamsFilesAndCopies) {
   EXPECT_EQ(File->PrettyFormat(std::string("a\r\nb\r\n")), "a\r\nb");
   EXPECT_THROW(File->PrettyFormat(nullptr, &Out), SysUtils::EAssertionFailed);
 }
+
+TEST(FlatFileLines, LineBreaksAndSplitting) {
+  struct {
+    const char* Text;
+    std::vector<std::string> Lines;
+  } Cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\r\n", {"a"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\n", {""}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TFlatFileLines L;
+    L.SetText(C.Text);
+    std::vector<std::string> Got;
+    for (size_t I = 0; I < L.Count(); ++I) Got.emplace_back(L[I]);
+    EXPECT_EQ(Got, C.Lines);
+  }
+  TFlatFileLines L;
+  L.SetText("A~B~~C\r\nD~");
+  L.SplitAfter('~');
+  std::vector<std::string> Got;
+  for (size_t I = 0; I < L.Count(); ++I) Got.emplace_back(L[I]);
+  EXPECT_EQ(Got, (std::vector<std::string>{"A~", "B~", "~", "C", "D~"}));
+  L.ReplaceChar('~', '!');
+  EXPECT_EQ(L.Text(), "A!\r\nB!\r\n!\r\nC\r\nD!\r\n");
+}
