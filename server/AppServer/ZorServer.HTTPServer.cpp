@@ -4,6 +4,8 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+
 namespace ZorServer::HTTPServer {
 
 THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile, const std::string& KeyFile)
@@ -48,7 +50,8 @@ void THTTPServer::Run() { FServer->listen_after_bind(); }
 
 void THTTPServer::Start() {
   FThread = std::thread([this] { Run(); });
-  while (!FServer->is_running() && FThread.joinable()) std::this_thread::yield();
+  // Wait until it accepts calls, but not forever should the listener have failed.
+  for (int I = 0; I < 5000 && !FServer->is_running(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void THTTPServer::Stop() {
