@@ -275,6 +275,10 @@ TServiceResponse TAppServer::WriteConfig(const TServiceCall& Call, const Session
                                 {"LookupID", TValue(static_cast<long>(IntArg(Call, "LookupID")))},
                                 {"Value", TextArg(Call, "Value")}};
   FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+    // Two first writes of one section must not both insert: PostgreSQL writers take turns here
+    // (SQLite writers of a database take turns anyway).
+    if (FDb->Kind() == Database::TBackendKind::bkPostgreSQL)
+      C.ExecuteDirect("LOCK TABLE Prmssion IN SHARE ROW EXCLUSIVE MODE");
     TExecResult R = FDb->ExecuteLegacy(
         C, "UPDATE Prmssion SET CONFIGVALUE = :Value WHERE CONFIGNAME = :ConfigName AND LOOKUPID = :LookupID", P);
     if (R.RowsAffected == 0)
