@@ -608,6 +608,166 @@ SELECT FIRST 2 SKIP 1 PatientID FROM Patients ORDER BY PatientID
 2
 3
 
+# ---- single-row lookups by key -------------------------------------------------------------------
+
+statement ok
+INSERT INTO ApptType (AppointmentTypeID, AppointmentTypeName, AppointmentTypeInactive, BackgroundColor, TextColor) VALUES (1, 'Checkup', 'F', 16777215, 0)
+
+statement ok
+INSERT INTO ExamRoom (EXAMROOMID, APPOINTMENTID, EXAMROOMNAME) VALUES (3, 200, 'Room 3')
+
+statement ok
+INSERT INTO SBItems (SuperbillItemID, SuperbillGroupID, SuperbillItemCode, SuperbillItemName, OrderID) VALUES (71, 6, '99213', 'Established', 2)
+
+statement ok
+INSERT INTO SBItems (SuperbillItemID, SuperbillGroupID, SuperbillItemCode, SuperbillItemName, OrderID) VALUES (70, 6, '99203', 'New patient', 1)
+
+statement ok
+INSERT INTO PatClaim (PatientClaimID, ClaimStatus, CorrectedClaim, InsuranceOrderID, VoidedClaim) VALUES (900, 'S', 'F', 1, 'F')
+
+query
+SELECT * FROM Appt
+WHERE AppointmentID = :AppointmentID
+columns APPOINTMENTID,PATIENTID,REASONFORAPPOINTMENT
+param AppointmentID int 202
+----
+202 | 2 | Sick
+
+query
+SELECT * FROM ApptType
+WHERE AppointmentTypeID = :AppointmentTypeID
+columns APPOINTMENTTYPEID,APPOINTMENTTYPENAME,BACKGROUNDCOLOR
+param AppointmentTypeID int 1
+----
+1 | Checkup | 16777215
+
+query
+SELECT * FROM ExamRoom
+WHERE ExamRoomID = :ExamRoomID
+param ExamRoomID int 3
+----
+3 | 200 | Room 3
+
+query
+SELECT * FROM ExamRoom
+WHERE AppointmentID = :AppointmentID
+columns EXAMROOMNAME
+param AppointmentID int 200
+----
+Room 3
+
+query
+SELECT * FROM ApptEvnt
+WHERE AppointmentEventID = :EventID
+columns APPOINTMENTEVENTNAME,STARTDATE,ENDDATE
+param EventID int 302
+----
+Conference | 2024-07-01 00:00:00 | 2024-07-31 00:00:00
+
+query
+SELECT * FROM Suprbill
+WHERE SuperbillID = :SuperbillID
+columns SUPERBILLID,SUPERBILLNAME,SUPERBILLINACTIVE
+param SuperbillID int 1
+----
+1 | Office | F
+
+query
+SELECT * FROM SBItems
+WHERE SuperbillGroupID = :SuperbillGroupID
+ORDER BY OrderID
+columns SUPERBILLITEMID,SUPERBILLITEMCODE
+param SuperbillGroupID int 6
+----
+70 | 99203
+71 | 99213
+
+query rowsort
+SELECT * FROM PatInsHi
+WHERE PatientID = :PatientID
+columns PATIENTINSURANCEHISTORYID,ENDDATE
+param PatientID int 1
+----
+20 | 2023-12-31 00:00:00
+21 | NULL
+
+query
+SELECT * FROM PatInsLi
+WHERE PatientInsuranceHistoryID = :PatientInsuranceHistoryID
+ORDER BY OrderID
+columns PATIENTINSURANCEID,ORDERID,RELATIONSHIPTOINSURED
+param PatientInsuranceHistoryID int 21
+----
+40 | 1 | L
+41 | 2 | L
+
+query
+SELECT * FROM PatClaim
+WHERE PatientClaimID = :DetailID
+param DetailID int 900
+----
+900 | S | F | 1 | F
+
+query rowsort
+SELECT * FROM SubTrans
+WHERE TransactionID = :TransactionID
+columns SUBTRANSACTIONID,SUBTRANSACTIONAMOUNT
+param TransactionID int 10
+----
+1000 | 100
+1001 | 50
+
+query rowsort
+SELECT * FROM SubTrans
+WHERE (TransactionID = :TransactionID)
+columns SUBTRANSACTIONID
+param TransactionID int 11
+----
+1002
+
+query
+SELECT * FROM SubTPaid
+WHERE SubTransactionID = :SubTransactionID
+columns SUBTRANSACTIONID,INSURANCEOWES,PATIENTOWES
+param SubTransactionID int 1001
+----
+1001 | 20 | 10
+
+# ---- removing adjustments and write-offs ---------------------------------------------------------
+
+statement ok
+INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) VALUES (60, 'Courtesy')
+
+statement ok
+INSERT INTO WriteOff (WriteOffID, WriteOffDescription, WriteOffType) VALUES (61, 'Small balance', 'S')
+
+statement ok
+INSERT INTO PayDTail (PaymentDetailID, PaymentID, TransactionID, LinkedWriteOffID, PaymentDetailAmount) VALUES (62, 500, 10, 61, -5)
+
+statement ok
+DELETE FROM Adjstmnt WHERE AdjustmentID = 60
+
+statement ok
+DELETE FROM WriteOff WHERE WriteOffID = 61
+
+statement ok
+DELETE FROM PayDTail WHERE LinkedWriteOffID = 61
+
+query
+SELECT COUNT(*) AS N FROM Adjstmnt WHERE AdjustmentID = 60
+----
+0
+
+query
+SELECT COUNT(*) AS N FROM WriteOff WHERE WriteOffID = 61
+----
+0
+
+query
+SELECT COUNT(*) AS N FROM PayDTail WHERE LinkedWriteOffID = 61
+----
+0
+
 # ---- removing a visit (transaction update processing) --------------------------------------------
 
 query
