@@ -160,8 +160,13 @@ TEST(SchemaDemo, TheDemoPracticeIsCoherent) {
 }
 
 // A server killed in the middle of a batch keeps what was committed and nothing of the batch.
-TEST(Reliability, KillingTheServerMidBatchCommitsNothingPartial) {
-  TScratchDatabase Scratch(TBackend::SQLite);
+class Reliability : public ::testing::TestWithParam<TBackend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, Reliability, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& I) { return BackendName(I.param); });
+
+TEST_P(Reliability, KillingTheServerMidBatchCommitsNothingPartial) {
+  TScratchDatabase Scratch(GetParam());
+  ZOR_REQUIRE_BACKEND(Scratch);
   {
     auto Db = ZorServer::Database::TDatabase::Open(Scratch.ConnectionString());
     ZorServer::Setup::TInitOptions O;
