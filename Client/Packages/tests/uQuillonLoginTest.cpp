@@ -5,6 +5,7 @@
 #include "Client/Packages/uQuillonAppGlobals.h"
 #include "Client/Packages/uQuillonConfig.h"
 #include "Client/Packages/uQuillonLogin.h"
+#include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
 #include "server/AppServer/ZorServer.AppServer.h"
@@ -463,6 +464,31 @@ TEST_F(QuillonSessionTest, AModuleThatCannotBeLoadedIsReportedAndDropped) {
   EXPECT_EQ(Shown[0], "Could not load plug-in file: " + Broken.PlugInFileName +
                           "\r\n\r\rError:undefined symbol: Missing");
   EXPECT_STREQ(Manager.ClassName(), "TQuillonPlugInManager");
+}
+
+TEST_F(QuillonSessionTest, APasswordOlderThanChangePasswordXDaysHasExpired) {
+  Start();
+  struct TCase {
+    int LastChangeDaysAgo;  // 0: never recorded
+    int XDays;
+    bool Expired;
+  };
+  const TCase Cases[] = {{0, 30, false}, {10, 30, false}, {31, 30, true}, {400, 0, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.LastChangeDaysAgo << " days ago, every " << C.XDays << " days");
+    ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
+    const int Today = static_cast<int>(DateUtils::Date());
+    Login()
+        .LookUpConfig("Users")
+        ->LookUp("LastPasswordChange")
+        ->SetAsInteger(C.LastChangeDaysAgo ? Today - C.LastChangeDaysAgo : 0);
+    Login().LookUpConfig("Application")->LookUp("ChangePasswordXDays")->SetAsInteger(C.XDays);
+    ASSERT_TRUE(Login().LogOut(false));
+    ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
+    EXPECT_EQ(Login().PasswordExpired, C.Expired);
+    EXPECT_EQ(Login().NeedsPasswordChange(), C.Expired);
+    ASSERT_TRUE(Login().LogOut(false));
+  }
 }
 
 TEST_F(QuillonSessionTest, ShutdownLogsOutAndWritesTheChangedConfiguration) {
