@@ -109,9 +109,13 @@ void TVEXACSVReader::LoadCurrentValues() {
     FValues.Clear();
 }
 
-bool TVEXACSVReader::Bof() const { return FRecNo == FFirstDataRecNo; }
+bool TVEXACSVReader::Bof() const {
+  return FRecNo == FFirstDataRecNo;
+}
 
-bool TVEXACSVReader::Eof() const { return FData.Count() == 0 || FRecNo > FData.Count(); }
+bool TVEXACSVReader::Eof() const {
+  return FData.Count() == 0 || FRecNo > FData.Count();
+}
 
 void TVEXACSVReader::Clear() {
   FData.Clear();
@@ -119,7 +123,9 @@ void TVEXACSVReader::Clear() {
   FRecNo = 0;
 }
 
-const std::string& TVEXACSVReader::GetValue(int ColIdx) const { return FValues.Strings(ColIdx); }
+const std::string& TVEXACSVReader::GetValue(int ColIdx) const {
+  return FValues.Strings(ColIdx);
+}
 
 const std::string& TVEXACSVReader::GetValue(const std::string& ColName) const {
   if (FSchema.Count() == 0) throw SysUtils::Exception("Schema is empty or has not been loaded.");

@@ -10,7 +10,7 @@
 namespace VEXA::CSV::Reader {
 
 class TVEXACSVReader {
-public:
+ public:
   TVEXACSVReader() = default;
   virtual ~TVEXACSVReader() = default;
   TVEXACSVReader(const TVEXACSVReader&) = delete;
@@ -54,10 +54,10 @@ public:
   // not start an empty record.
   static void SplitRecords(const std::string& Data, Classes::TStringList& Records);
 
-protected:
+ protected:
   virtual void DoAfterLoad() {}
 
-private:
+ private:
   void LoadCurrentValues();
   int FRecNo = 0;
   int FFirstDataRecNo = 1;  // 2 when the first record was the header

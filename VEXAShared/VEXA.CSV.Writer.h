@@ -11,7 +11,7 @@
 namespace VEXA::CSV::Writer {
 
 class TVEXACSVWriter {
-public:
+ public:
   // Checks the column count and the header; the header row itself is written by the descendant's
   // constructor once the object is complete (a base constructor cannot reach the descendant's Write).
   TVEXACSVWriter(int ColumnCount, std::vector<std::string> HeaderValues);
@@ -30,27 +30,27 @@ public:
   // The values quoted and joined by ",".
   static std::string MakeLine(const std::vector<std::string>& Values);
 
-protected:
+ protected:
   virtual void Write(const std::string& Line) = 0;
   // Called last by every concrete constructor: writes the header row when there is one.
   void AfterConstruction();
 
-private:
+ private:
   std::vector<std::string> FHeaderValues;
   int FColumnCount = 0;
 };
 
 // The whole output in memory: lines joined by CR LF, no line end after the last line.
 class TVEXACSVWriterString : public TVEXACSVWriter {
-public:
+ public:
   TVEXACSVWriterString(int ColumnCount, std::vector<std::string> HeaderValues);
   explicit TVEXACSVWriterString(int ColumnCount);
   const std::string& Value() const { return FValue; }
 
-protected:
+ protected:
   void Write(const std::string& Line) override;
 
-private:
+ private:
   std::string FValue;
 };
 
@@ -58,14 +58,14 @@ private:
 // CR LF and converted from UTF-8 to the single-byte code page (Windows-1252) of interchange files.
 // Owns the open file until destruction.
 class TVEXACSVWriterFile : public TVEXACSVWriter {
-public:
+ public:
   TVEXACSVWriterFile(const std::string& FileName, int ColumnCount, std::vector<std::string> HeaderValues);
   TVEXACSVWriterFile(const std::string& FileName, int ColumnCount);
 
-protected:
+ protected:
   void Write(const std::string& Line) override;
 
-private:
+ private:
   std::unique_ptr<Classes::TFileStream> FFileStream;
 };
 

@@ -8,11 +8,14 @@ std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedValueType) {
 std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedAgeUnits) {
   return {"auUnknown", "auDays", "auMonths", "auYears"};
 }
-std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedType) { return {"dttUnknown", "dttSingle", "dttRange"}; }
+std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedType) {
+  return {"dttUnknown", "dttSingle", "dttRange"};
+}
 
 std::string TVEXADateTimeExtendedValue::AsString() const {
   switch (ValType) {
-    case dvtExact: return ExactDateTime == 0 ? "Unknown" : SysUtils::FormatDateTime("mm/dd/yyyy", ExactDateTime);
+    case dvtExact:
+      return ExactDateTime == 0 ? "Unknown" : SysUtils::FormatDateTime("mm/dd/yyyy", ExactDateTime);
     case dvtAge: {
       const char* Units = AgeUnits == auDays     ? "Days Old"
                           : AgeUnits == auMonths ? "Months Old"
@@ -20,8 +23,10 @@ std::string TVEXADateTimeExtendedValue::AsString() const {
                                                  : "";
       return std::to_string(Age) + " " + Units;
     }
-    case dvtApproximate: return ApproximateDateTime;
-    default: return "Unknown";
+    case dvtApproximate:
+      return ApproximateDateTime;
+    default:
+      return "Unknown";
   }
 }
 
@@ -32,9 +37,12 @@ TVEXADateTimeExtended::TVEXADateTimeExtended()
 
 std::string TVEXADateTimeExtended::AsString() const {
   switch (DateTimeType) {
-    case dttSingle: return Single->AsString();
-    case dttRange: return RangeStart->AsString() + " to " + RangeEnd->AsString();
-    default: return "Unknown";
+    case dttSingle:
+      return Single->AsString();
+    case dttRange:
+      return RangeStart->AsString() + " to " + RangeEnd->AsString();
+    default:
+      return "Unknown";
   }
 }
 

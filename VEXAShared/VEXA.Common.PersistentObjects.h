@@ -20,7 +20,7 @@ std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedAgeUnits);
 std::vector<std::string> EnumIdentifiers(TVEXADateTimeExtendedType);
 
 class TVEXADateTimeExtendedValue : public TVEXAPersistent {
-public:
+ public:
   TVEXADateTimeExtendedValueType ValType = dvtUnknown;
   int32_t Age = 0;
   TVEXADateTimeExtendedAgeUnits AgeUnits = auUnknown;
@@ -42,7 +42,7 @@ public:
 
 // Owns its three values (created here so that readers can fill them).
 class TVEXADateTimeExtended : public TVEXAPersistent {
-public:
+ public:
   TVEXADateTimeExtended();
   TVEXADateTimeExtendedType DateTimeType = dttUnknown;
   std::unique_ptr<TVEXADateTimeExtendedValue> Single;

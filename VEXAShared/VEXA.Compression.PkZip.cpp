@@ -31,7 +31,7 @@ constexpr const char* UnitName = "VEXA.Compression.PkZip";
 
 // An open archive; discarded (nothing written) unless Close succeeds.
 class TArchive {
-public:
+ public:
   TArchive() = default;
   ~TArchive() {
     if (FZip) zip_discard(FZip);
@@ -116,7 +116,7 @@ public:
     FZip = nullptr;
   }
 
-private:
+ private:
   zip_t* FZip = nullptr;
   std::string FName;
 };
@@ -169,7 +169,8 @@ void TVEXAPkZipShared::Attach(zip_t* Archive) {
       },
       nullptr, this);
   zip_register_cancel_callback_with_state(
-      Archive, [](zip_t*, void* Self) -> int { return static_cast<TVEXAPkZipShared*>(Self)->Cancelled() ? 1 : 0; },
+      Archive,
+      [](zip_t*, void* Self) -> int { return static_cast<TVEXAPkZipShared*>(Self)->Cancelled() ? 1 : 0; },
       nullptr, this);
 }
 
@@ -332,7 +333,8 @@ void TVEXAPkZipDecompress::ExtractFile(const std::string& FileToExtract, const s
   namespace fs = std::filesystem;
   const fs::path Base(ExtractTo);
   for (size_t K = 0; K < Wanted.size(); ++K) {
-    if (FShared.Progress(static_cast<int>(K * 100 / Wanted.size()))) throw SysUtils::EAbort("Operation cancelled");
+    if (FShared.Progress(static_cast<int>(K * 100 / Wanted.size())))
+      throw SysUtils::EAbort("Operation cancelled");
     std::string Rel = Wanted[K].second;
     std::replace(Rel.begin(), Rel.end(), '\\', '/');
     fs::path Target = Base / fs::path(Rel);
@@ -379,7 +381,8 @@ std::string TVEXAPkZipDecompress::GetOnlyFileInArchive(const std::string& Filena
   Classes::TStringList Files;
   ListFiles(Filename, &Files);
   if (Files.Count() != 1)
-    throw SysUtils::Exception("Expected archive to have only one file - actual: " + std::to_string(Files.Count()));
+    throw SysUtils::Exception("Expected archive to have only one file - actual: " +
+                              std::to_string(Files.Count()));
   return Files[0];
 }
 

@@ -14,7 +14,7 @@ namespace VEXA::Compression::PkZip {
 
 // Errors of the archive library (corrupt archive, missing entry, unsafe entry name).
 class EVEXAPkZipError : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EVEXAPkZipError"; }
 };
@@ -22,7 +22,7 @@ public:
 // Holds the callback and forwards the archive library's progress to it; a callee that sets
 // Cancelled makes the running archive operation stop with SysUtils::EAbort.
 class TVEXAPkZipShared {
-public:
+ public:
   explicit TVEXAPkZipShared(IVEXACompressionCallbackIntf* ACallback) : FCallback(ACallback) {}
   // Registers the progress and cancel hooks on an archive opened for writing.
   void Attach(zip_t* Archive);
@@ -34,14 +34,14 @@ public:
     FLastPercent = -1;
   }
 
-private:
+ private:
   IVEXACompressionCallbackIntf* FCallback;
   bool FCancelled = false;
   int FLastPercent = -1;
 };
 
 class TVEXAPkZipCompress : public TVEXACompressionHelperCompress {
-public:
+ public:
   explicit TVEXAPkZipCompress(IVEXACompressionCallbackIntf* ACallback)
       : TVEXACompressionHelperCompress(ACallback), FShared(ACallback) {}
   static int CompressionID() { return 1; }
@@ -56,22 +56,26 @@ public:
   // Always EUnsupported after checking that the files exist.
   void AddFilesToStream(const std::string& Filename, const Classes::TStringList& Files,
                         Classes::TStream* Stream) override;
-  void AddFileToStream(const std::string& Filename, const std::string& FileToAdd, Classes::TStream* Stream) override;
-  void AddStream(const std::string& Filename, const std::string& FilenameOfStream, Classes::TStream* Stream) override;
+  void AddFileToStream(const std::string& Filename, const std::string& FileToAdd,
+                       Classes::TStream* Stream) override;
+  void AddStream(const std::string& Filename, const std::string& FilenameOfStream,
+                 Classes::TStream* Stream) override;
   void CompressStream(Classes::TStream* SrcStream, Classes::TStream* CompStream) override;
   int GetCompressionID() const override { return CompressionID(); }
 
-private:
+ private:
   TVEXAPkZipShared FShared;
 };
 
 class TVEXAPkZipDecompress : public TVEXACompressionHelperDecompress {
-public:
+ public:
   explicit TVEXAPkZipDecompress(IVEXACompressionCallbackIntf* ACallback)
       : TVEXACompressionHelperDecompress(ACallback), FShared(ACallback) {}
   static int CompressionID() { return 1; }
   static std::string CompressionFileExt() { return ".ZIP"; }
-  static bool IsDataThisType(const std::string& Filename) { return TVEXAPkZipCompress::IsDataThisType(Filename); }
+  static bool IsDataThisType(const std::string& Filename) {
+    return TVEXAPkZipCompress::IsDataThisType(Filename);
+  }
 
   void ExtractAll(const std::string& FileName, const std::string& ExtractTo) override;
   // Extracts the entries matching the mask (* and ?, case ignored; "*.*" matches every name),
@@ -91,7 +95,7 @@ public:
   // Mask matching of ExtractFile.
   static bool MatchesMask(const std::string& EntryName, const std::string& Mask);
 
-private:
+ private:
   TVEXAPkZipShared FShared;
 };
 

@@ -64,7 +64,8 @@ void TVEXACompression::CompressStream(Classes::TStream* SrcStream, Classes::TStr
 
 void TVEXACompression::DecompressStream(Classes::TStream* SrcStream, Classes::TStream* DecompStream,
                                         int CompressionID, IVEXACompressionCallbackIntf* ACallback) {
-  if (auto Intf = GetDecompressIntf(CompressionID, ACallback)) Intf->DecompressStream(SrcStream, DecompStream);
+  if (auto Intf = GetDecompressIntf(CompressionID, ACallback))
+    Intf->DecompressStream(SrcStream, DecompStream);
 }
 
 }  // namespace VEXA::Compression

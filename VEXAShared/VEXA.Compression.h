@@ -13,11 +13,12 @@
 
 namespace VEXA::Compression {
 
-using TVEXACompressionStatusProc = std::function<void(int Progress, const std::string& StatusMsg, bool& Cancelled)>;
+using TVEXACompressionStatusProc =
+    std::function<void(int Progress, const std::string& StatusMsg, bool& Cancelled)>;
 
 // The caller's callback. Not owned by the handlers that call it.
 class IVEXACompressionCallbackIntf {
-public:
+ public:
   virtual ~IVEXACompressionCallbackIntf() = default;
   // Progress in percent; setting Cancelled aborts the archive operation under way.
   virtual void DoProgress(int Progress, const std::string& StatusMsg, bool& Cancelled) = 0;
@@ -27,14 +28,14 @@ public:
 
 // Raised by an operation a format does not support.
 class EUnsupported : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EUnsupported"; }
 };
 
 // Compressing handler. Filename is always the archive.
 class IVEXACompressionCompressIntf {
-public:
+ public:
   virtual ~IVEXACompressionCompressIntf() = default;
   virtual void AddFiles(const std::string& Filename, const Classes::TStringList& Files) = 0;
   virtual void AddFile(const std::string& Filename, const std::string& FileToAdd) = 0;
@@ -51,7 +52,7 @@ public:
 
 // Decompressing handler.
 class IVEXACompressionDecompressIntf {
-public:
+ public:
   virtual ~IVEXACompressionDecompressIntf() = default;
   virtual void ExtractAll(const std::string& FileName, const std::string& ExtractTo) = 0;
   virtual void ExtractFile(const std::string& FileToExtract, const std::string& Filename,
@@ -68,13 +69,13 @@ public:
 //   static int CompressionID();  static std::string CompressionFileExt();
 // and may hide IsDataThisType.
 class TVEXACompressionHelper {
-public:
+ public:
   explicit TVEXACompressionHelper(IVEXACompressionCallbackIntf* ACallback) : FCallback(ACallback) {}
   virtual ~TVEXACompressionHelper() = default;
   static bool IsDataThisType(const std::string& Filename) { return false; }
   IVEXACompressionCallbackIntf* Callback() const { return FCallback; }
 
-protected:
+ protected:
   void SignalStart() {
     if (FCallback) FCallback->DoStart();
   }
@@ -84,17 +85,18 @@ protected:
   // Raises "File does not exist: <name>" for the first listed file that is missing.
   static void CheckFilesExist(const Classes::TStringList& Files);
 
-private:
+ private:
   IVEXACompressionCallbackIntf* FCallback;
 };
 
 class TVEXACompressionHelperCompress : public TVEXACompressionHelper, public IVEXACompressionCompressIntf {
-public:
+ public:
   using TVEXACompressionHelper::TVEXACompressionHelper;
 };
 
-class TVEXACompressionHelperDecompress : public TVEXACompressionHelper, public IVEXACompressionDecompressIntf {
-public:
+class TVEXACompressionHelperDecompress : public TVEXACompressionHelper,
+                                         public IVEXACompressionDecompressIntf {
+ public:
   using TVEXACompressionHelper::TVEXACompressionHelper;
 };
 
@@ -117,7 +119,7 @@ using TVEXADecompressHelperClass = TVEXACompressionHelperClass<IVEXACompressionD
 
 template <class Intf>
 class TVEXACompressionItems {
-public:
+ public:
   using TClass = TVEXACompressionHelperClass<Intf>;
   void Add(TClass AClass) { FItems.push_back(std::move(AClass)); }
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -134,7 +136,7 @@ public:
     return nullptr;
   }
 
-private:
+ private:
   std::vector<TClass> FItems;
 };
 using TVEXACompressItems = TVEXACompressionItems<IVEXACompressionCompressIntf>;
@@ -146,17 +148,17 @@ TVEXADecompressItems& VEXADecompressItems();
 
 // Class-level entry points.
 class TVEXACompression {
-public:
+ public:
   // nullptr when no class has the ID.
-  static std::unique_ptr<IVEXACompressionCompressIntf> GetCompressIntf(int CompressionID,
-                                                                      IVEXACompressionCallbackIntf* ACallback);
-  static std::unique_ptr<IVEXACompressionDecompressIntf> GetDecompressIntf(int CompressionID,
-                                                                          IVEXACompressionCallbackIntf* ACallback);
+  static std::unique_ptr<IVEXACompressionCompressIntf> GetCompressIntf(
+      int CompressionID, IVEXACompressionCallbackIntf* ACallback);
+  static std::unique_ptr<IVEXACompressionDecompressIntf> GetDecompressIntf(
+      int CompressionID, IVEXACompressionCallbackIntf* ACallback);
   // Raise "Could not find compression with ext: <ext>" when no class has the extension.
-  static std::unique_ptr<IVEXACompressionCompressIntf> GetCompressIntf(const std::string& FileExt,
-                                                                      IVEXACompressionCallbackIntf* ACallback);
-  static std::unique_ptr<IVEXACompressionDecompressIntf> GetDecompressIntf(const std::string& FileExt,
-                                                                          IVEXACompressionCallbackIntf* ACallback);
+  static std::unique_ptr<IVEXACompressionCompressIntf> GetCompressIntf(
+      const std::string& FileExt, IVEXACompressionCallbackIntf* ACallback);
+  static std::unique_ptr<IVEXACompressionDecompressIntf> GetDecompressIntf(
+      const std::string& FileExt, IVEXACompressionCallbackIntf* ACallback);
   // Nothing happens for an ID that no class has.
   static void CompressStream(Classes::TStream* SrcStream, Classes::TStream* CompStream, int CompressionID,
                              IVEXACompressionCallbackIntf* ACallback = nullptr);

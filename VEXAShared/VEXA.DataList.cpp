@@ -30,7 +30,9 @@ void TVEXADataListItem::SetValue(const std::string& Value) {
   Modified = true;
 }
 
-bool TVEXADataListItem::StoreAsString() const { return Owner == nullptr || Owner->StoreItemValsAsString(); }
+bool TVEXADataListItem::StoreAsString() const {
+  return Owner == nullptr || Owner->StoreItemValsAsString();
+}
 
 std::string TVEXADataListItem::EncodeInteger(int32_t Value) const {
   return StoreAsString() ? std::to_string(Value) : VEXA::Lib::VEXALib::StoreIntInString(Value);
@@ -52,9 +54,13 @@ void TVEXADataListItem::SetAsBoolean(bool Value) {
     SetAsInteger(Value ? -1 : 0);
 }
 
-System::TDateTime TVEXADataListItem::GetAsDateTime() const { throw SysUtils::Exception("DateTime not implemented!"); }
+System::TDateTime TVEXADataListItem::GetAsDateTime() const {
+  throw SysUtils::Exception("DateTime not implemented!");
+}
 
-void TVEXADataListItem::SetAsDateTime(System::TDateTime) { throw SysUtils::Exception("DateTime not implemented!"); }
+void TVEXADataListItem::SetAsDateTime(System::TDateTime) {
+  throw SysUtils::Exception("DateTime not implemented!");
+}
 
 void TVEXADataListItem::AssignFrom(const TVEXADataListItem& Source) {
   FValue = Source.FValue;
@@ -67,7 +73,8 @@ void TVEXADataListItem::AssignFrom(const TVEXADataListItem& Source) {
   Modified = Source.Modified;
 }
 
-TVEXADataListItem* TVEXADataListItemList::AddAndAssign(const TVEXADataListItem& Item, TVEXADataList* NewOwner) {
+TVEXADataListItem* TVEXADataListItemList::AddAndAssign(const TVEXADataListItem& Item,
+                                                       TVEXADataList* NewOwner) {
   auto* Copy = new TVEXADataListItem;
   Copy->AssignFrom(Item);
   Copy->Owner = NewOwner;
@@ -83,7 +90,9 @@ TVEXADataListItem* TVEXADataListItemList::FindByItemName(const std::string& Name
 
 // ---- Lists --------------------------------------------------------------------------------------
 
-TVEXADataList::TVEXADataList(const std::string& ConfigName) { SetConfigName(ConfigName); }
+TVEXADataList::TVEXADataList(const std::string& ConfigName) {
+  SetConfigName(ConfigName);
+}
 
 void TVEXADataList::SetConfigName(const std::string& Value) {
   FConfigName = FForceUppercaseConfigName ? SysUtils::UpperCase(Value) : Value;
@@ -91,7 +100,8 @@ void TVEXADataList::SetConfigName(const std::string& Value) {
 
 void TVEXADataList::SetStoreItemValsAsString(bool Value) {
   if (Value == FStoreItemValsAsString) return;
-  if (FItems.Count() > 0) throw SysUtils::Exception("Cannot change StoreItemValsAsString after items have been added");
+  if (FItems.Count() > 0)
+    throw SysUtils::Exception("Cannot change StoreItemValsAsString after items have been added");
   FStoreItemValsAsString = Value;
 }
 
@@ -107,7 +117,8 @@ TVEXADataListItem* TVEXADataList::AddNew(const std::string& Name, const std::str
   return Raw;
 }
 
-TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const std::string& Desc, bool Default) {
+TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const std::string& Desc,
+                                                bool Default) {
   TVEXADataListItem* I = AddNew(Name, Desc, idtInteger);
   I->SetAsBoolean(Default);
   I->DefaultValue = I->Value();
@@ -115,7 +126,8 @@ TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const s
   return I;
 }
 
-TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const std::string& Desc, int32_t Default) {
+TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const std::string& Desc,
+                                                int32_t Default) {
   TVEXADataListItem* I = AddNew(Name, Desc, idtInteger);
   I->SetAsInteger(Default);
   I->DefaultValue = I->Value();
@@ -142,7 +154,9 @@ TVEXADataListItem* TVEXADataList::AddConfigItem(const std::string& Name, const s
   return AddConfigItem(Name, std::string(), Default);
 }
 
-TVEXADataListItem* TVEXADataList::Add() { return AddNew("", "", idtString); }
+TVEXADataListItem* TVEXADataList::Add() {
+  return AddNew("", "", idtString);
+}
 
 void TVEXADataList::ResetToDefaults() {
   for (TVEXADataListItem* I : FItems) I->SetValueNoModify(I->DefaultValue);
@@ -163,7 +177,8 @@ void TVEXADataList::CopyValuesFrom(const TVEXADataList& Source, bool IgnoreMissi
     const TVEXADataListItem* Src = Source.LookUp(I->ItemName);
     if (!Src) {
       if (IgnoreMissing) continue;
-      throw SysUtils::Exception("TVEXADataList.CopyValuesFrom: Source data list is missing item: " + I->ItemName);
+      throw SysUtils::Exception("TVEXADataList.CopyValuesFrom: Source data list is missing item: " +
+                                I->ItemName);
     }
     I->SetValue(Src->Value());
   }
@@ -185,13 +200,15 @@ void TVEXADataListList::WriteAll() {
 
 // ---- Database -----------------------------------------------------------------------------------
 
-TVEXADataListDB::TVEXADataListDB(const std::string& ConfigName, bool StoreItemValsAsString) : TVEXADataList("") {
+TVEXADataListDB::TVEXADataListDB(const std::string& ConfigName, bool StoreItemValsAsString)
+    : TVEXADataList("") {
   FForceUppercaseConfigName = true;
   FStoreItemValsAsString = StoreItemValsAsString;
   SetConfigName(ConfigName);
 }
 
-std::unique_ptr<TVEXADataListItem> TVEXADataListDB::NeedNewItem(const std::string&, TVEXADataListItemDataType) {
+std::unique_ptr<TVEXADataListItem> TVEXADataListDB::NeedNewItem(const std::string&,
+                                                                TVEXADataListItemDataType) {
   auto Item = std::make_unique<TVEXADataListItem>();
   Item->Encrypted = true;
   Item->ForceExistance = true;
@@ -257,15 +274,18 @@ std::string TVEXADataListCipher::KeyFileName() {
   return S.empty() ? Platform::UserConfigDir() + "/datalist.key" : S;
 }
 
-void TVEXADataListCipher::SetKeyFileName(const std::string& FileName) { KeyFileSetting() = FileName; }
+void TVEXADataListCipher::SetKeyFileName(const std::string& FileName) {
+  KeyFileSetting() = FileName;
+}
 
 std::string TVEXADataListCipher::Encrypt(const std::string& Plain) {
   const std::string Key = LoadOrCreateKey();
   std::string Box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Plain.size(), '\0');
   auto* Nonce = reinterpret_cast<unsigned char*>(Box.data());
   randombytes_buf(Nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(Plain.data()),
-                        Plain.size(), Nonce, reinterpret_cast<const unsigned char*>(Key.data()));
+  crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(Plain.data()), Plain.size(), Nonce,
+                        reinterpret_cast<const unsigned char*>(Key.data()));
   std::string B64(sodium_base64_encoded_len(Box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(B64.data(), B64.size(), reinterpret_cast<const unsigned char*>(Box.data()), Box.size(),
                     sodium_base64_VARIANT_ORIGINAL);
@@ -277,15 +297,15 @@ std::string TVEXADataListCipher::Decrypt(const std::string& Sealed) {
   const std::string Key = LoadOrCreateKey();
   std::string Box(Sealed.size(), '\0');
   size_t Len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Box.data()), Box.size(), Sealed.c_str(), Sealed.size(), nullptr,
-                        &Len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Box.data()), Box.size(), Sealed.c_str(),
+                        Sealed.size(), nullptr, &Len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       Len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
     throw SysUtils::Exception("Encrypted value could not be read");
   const auto* Nonce = reinterpret_cast<const unsigned char*>(Box.data());
   std::string Plain(Len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()), Nonce + crypto_secretbox_NONCEBYTES,
-                                 Len - crypto_secretbox_NONCEBYTES, Nonce,
-                                 reinterpret_cast<const unsigned char*>(Key.data())) != 0)
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()),
+                                 Nonce + crypto_secretbox_NONCEBYTES, Len - crypto_secretbox_NONCEBYTES,
+                                 Nonce, reinterpret_cast<const unsigned char*>(Key.data())) != 0)
     throw SysUtils::Exception("Encrypted value could not be read");
   return Plain;
 }
@@ -296,7 +316,8 @@ void WriteFileAtomically(const std::string& FileName, const std::string& Data, u
   // POSIX directly: the runtime's file layer has no fsync or creation mode.
   const std::string Temp = FileName + ".tmp" + std::to_string(Platform::ProcessId());
   int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode);
-  if (Fd < 0) throw SysUtils::EFCreateError(fmt::format("Cannot create file \"{}\". {}", Temp, std::strerror(errno)));
+  if (Fd < 0)
+    throw SysUtils::EFCreateError(fmt::format("Cannot create file \"{}\". {}", Temp, std::strerror(errno)));
   size_t Done = 0;
   bool Ok = true;
   while (Ok && Done < Data.size()) {
@@ -366,7 +387,9 @@ std::string Decode(std::string_view S) {
 
 TVEXARegistryStore::TVEXARegistryStore(std::string FileName) : FFileName(std::move(FileName)) {}
 
-std::string TVEXARegistryStore::DefaultFileName() { return Platform::UserConfigDir() + "/registry.dat"; }
+std::string TVEXARegistryStore::DefaultFileName() {
+  return Platform::UserConfigDir() + "/registry.dat";
+}
 
 void TVEXARegistryStore::Load() {
   FKeys.clear();
@@ -431,11 +454,16 @@ TVEXARegistryStore::TKey& TVEXARegistryStore::NeedKey(const std::string& Key) {
   return K;
 }
 
-bool TVEXARegistryStore::KeyExists(const std::string& Key) const { return FKeys.count(SysUtils::UpperCase(Key)) > 0; }
+bool TVEXARegistryStore::KeyExists(const std::string& Key) const {
+  return FKeys.count(SysUtils::UpperCase(Key)) > 0;
+}
 
-void TVEXARegistryStore::CreateKey(const std::string& Key) { NeedKey(Key); }
+void TVEXARegistryStore::CreateKey(const std::string& Key) {
+  NeedKey(Key);
+}
 
-const TVEXARegistryStore::TValue* TVEXARegistryStore::FindValue(const std::string& Key, const std::string& Name) const {
+const TVEXARegistryStore::TValue* TVEXARegistryStore::FindValue(const std::string& Key,
+                                                                const std::string& Name) const {
   auto K = FKeys.find(SysUtils::UpperCase(Key));
   if (K == FKeys.end()) return nullptr;
   auto V = K->second.Values.find(SysUtils::UpperCase(Name));
@@ -457,7 +485,8 @@ bool TVEXARegistryStore::ReadInteger(const std::string& Key, const std::string& 
   return true;
 }
 
-bool TVEXARegistryStore::ReadString(const std::string& Key, const std::string& Name, std::string& Value) const {
+bool TVEXARegistryStore::ReadString(const std::string& Key, const std::string& Name,
+                                    std::string& Value) const {
   const TValue* V = FindValue(Key, Name);
   if (!V || V->IsInteger) return false;
   Value = V->Str;
@@ -469,7 +498,8 @@ void TVEXARegistryStore::WriteInteger(const std::string& Key, const std::string&
   V = TValue{Name, true, Value, ""};
 }
 
-void TVEXARegistryStore::WriteString(const std::string& Key, const std::string& Name, const std::string& Value) {
+void TVEXARegistryStore::WriteString(const std::string& Key, const std::string& Name,
+                                     const std::string& Value) {
   TValue& V = NeedKey(Key).Values[SysUtils::UpperCase(Name)];
   V = TValue{Name, false, 0, Value};
 }
@@ -495,7 +525,8 @@ std::string TVEXADataListRegistry::OnDecryptString(const std::string& Stored, co
   return TVEXADataListCipher::Decrypt(Stored);
 }
 
-std::unique_ptr<TVEXADataListItem> TVEXADataListRegistry::NeedNewItem(const std::string&, TVEXADataListItemDataType) {
+std::unique_ptr<TVEXADataListItem> TVEXADataListRegistry::NeedNewItem(const std::string&,
+                                                                      TVEXADataListItemDataType) {
   return std::make_unique<TVEXADataListItem>();
 }
 
@@ -508,7 +539,8 @@ namespace {
 void CheckRegistryItem(const TVEXADataListItem& I) {
   if (I.Encrypted && I.DataType != idtString)
     throw SysUtils::Exception(I.ItemName + ": item cannot be encrypted and not a string type");
-  if (I.DataType != idtString && I.DataType != idtInteger) throw SysUtils::Exception("Item.DataType not supported!");
+  if (I.DataType != idtString && I.DataType != idtInteger)
+    throw SysUtils::Exception("Item.DataType not supported!");
 }
 }  // namespace
 
@@ -528,7 +560,8 @@ void TVEXADataListRegistry::ReadConfigFromStorage() {
       if (Store.ReadInteger(Key, I->ItemName, V)) I->SetValueNoModify(std::to_string(V));
     } else {
       std::string V;
-      if (Store.ReadString(Key, I->ItemName, V)) I->SetValueNoModify(I->Encrypted ? OnDecryptString(V, *I) : V);
+      if (Store.ReadString(Key, I->ItemName, V))
+        I->SetValueNoModify(I->Encrypted ? OnDecryptString(V, *I) : V);
     }
   }
 }
@@ -554,7 +587,8 @@ void TVEXADataListRegistry::WriteConfigToStorage() {
 using VEXA::Xml::Lib::VEXAXmlLib;
 
 TVEXADataListXml::TVEXADataListXml(const std::string& ConfigName, const std::string& FileName,
-                                   const std::string& RootSettingsNodeName, const std::string& DataListsNodeName)
+                                   const std::string& RootSettingsNodeName,
+                                   const std::string& DataListsNodeName)
     : TVEXADataList(ConfigName),
       FFileName(FileName),
       FRootSettingsNodeName(RootSettingsNodeName),
@@ -570,7 +604,8 @@ std::string TVEXADataListXml::OnDecryptString(const std::string& Stored, const T
   return TVEXADataListCipher::Decrypt(Stored);
 }
 
-std::unique_ptr<TVEXADataListItem> TVEXADataListXml::NeedNewItem(const std::string&, TVEXADataListItemDataType) {
+std::unique_ptr<TVEXADataListItem> TVEXADataListXml::NeedNewItem(const std::string&,
+                                                                 TVEXADataListItemDataType) {
   return std::make_unique<TVEXADataListItem>();
 }
 
@@ -606,8 +641,8 @@ void TVEXADataListXml::WriteConfigToStorage() {
   auto Name = [](const std::string& S) { return reinterpret_cast<const xmlChar*>(S.c_str()); };
   xmlNodePtr Root = xmlDocGetRootElement(Doc.get());
   if (Root && FRootSettingsNodeName != reinterpret_cast<const char*>(Root->name))
-    throw SysUtils::Exception("The settings file " + FFileName + " has another root element: " +
-                              reinterpret_cast<const char*>(Root->name));
+    throw SysUtils::Exception("The settings file " + FFileName +
+                              " has another root element: " + reinterpret_cast<const char*>(Root->name));
   if (!Root) {
     Root = xmlNewDocNode(Doc.get(), nullptr, Name(FRootSettingsNodeName), nullptr);
     xmlDocSetRootElement(Doc.get(), Root);

@@ -24,7 +24,7 @@ class TVEXADataList;
 // One setting. Its value is always kept as text; the typed accessors encode and decode it by the
 // owning list's StoreItemValsAsString.
 class TVEXADataListItem {
-public:
+ public:
   TVEXADataListItem() = default;
   virtual ~TVEXADataListItem() = default;
 
@@ -58,7 +58,7 @@ public:
   // Copies every setting except the owner.
   void AssignFrom(const TVEXADataListItem& Source);
 
-private:
+ private:
   bool StoreAsString() const;
   std::string EncodeInteger(int32_t Value) const;
   int32_t DecodeInteger(const std::string& Text) const;
@@ -67,7 +67,7 @@ private:
 
 // Owning list of items.
 class TVEXADataListItemList : public Classes::TObjectList<TVEXADataListItem> {
-public:
+ public:
   TVEXADataListItemList() : Classes::TObjectList<TVEXADataListItem>(true) {}
   // Appends a copy of Item owned by this list, its Owner set to NewOwner.
   TVEXADataListItem* AddAndAssign(const TVEXADataListItem& Item, TVEXADataList* NewOwner);
@@ -77,7 +77,7 @@ public:
 
 // One configuration section.
 class TVEXADataList {
-public:
+ public:
   explicit TVEXADataList(const std::string& ConfigName);
   virtual ~TVEXADataList() = default;
   TVEXADataList(const TVEXADataList&) = delete;
@@ -86,7 +86,8 @@ public:
   virtual std::string OnEncryptString(const std::string& Value, const TVEXADataListItem& Item) = 0;
   virtual std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem& Item) = 0;
   // A new item of the storage's kind (not yet in the list).
-  virtual std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name, TVEXADataListItemDataType DataType) = 0;
+  virtual std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name,
+                                                         TVEXADataListItemDataType DataType) = 0;
   virtual void ReadConfigFromStorage() = 0;
   virtual void WriteConfigToStorage() = 0;
   // Takes the source's config name and copies of its items.
@@ -104,7 +105,8 @@ public:
   }
   TVEXADataListItem* AddConfigItem(const std::string& Name, const std::string& Desc, bool Default);
   TVEXADataListItem* AddConfigItem(const std::string& Name, const std::string& Desc, int32_t Default);
-  TVEXADataListItem* AddConfigItem(const std::string& Name, const std::string& Desc, const std::string& Default);
+  TVEXADataListItem* AddConfigItem(const std::string& Name, const std::string& Desc,
+                                   const std::string& Default);
   TVEXADataListItem* AddConfigItem(const std::string& Name, const std::string& Desc, const char* Default) {
     return AddConfigItem(Name, Desc, std::string(Default));
   }
@@ -129,8 +131,9 @@ public:
   const TVEXADataListItemList& Items() const { return FItems; }
   int32_t ConfigLookupID = 0;
 
-protected:
-  TVEXADataListItem* AddNew(const std::string& Name, const std::string& Desc, TVEXADataListItemDataType DataType);
+ protected:
+  TVEXADataListItem* AddNew(const std::string& Name, const std::string& Desc,
+                            TVEXADataListItemDataType DataType);
   std::string FConfigName;
   bool FStoreItemValsAsString = false;
   bool FForceUppercaseConfigName = false;
@@ -139,7 +142,7 @@ protected:
 
 // A list of sections (owning).
 class TVEXADataListList : public Classes::TObjectList<TVEXADataList> {
-public:
+ public:
   TVEXADataListList() : Classes::TObjectList<TVEXADataList>(true) {}
   // Ignores case; nullptr when absent.
   TVEXADataList* FindByConfigName(const std::string& Name) const;
@@ -152,25 +155,27 @@ public:
 // The section as "name=value" lines in one text value per (config name, lookup id). The subclass
 // that talks to the server implements the two database hooks and the cipher.
 class TVEXADataListDB : public TVEXADataList {
-public:
+ public:
   TVEXADataListDB(const std::string& ConfigName, bool StoreItemValsAsString);
   // Items are Encrypted and ForceExistance.
-  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name, TVEXADataListItemDataType DataType) override;
+  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name,
+                                                 TVEXADataListItemDataType DataType) override;
   void ReadConfigFromStorage() override;
   // Writes only when at least one item is modified.
   void WriteConfigToStorage() override;
   virtual std::string OnReadConfigFromDB(const std::string& ConfigName, int32_t LookupID) = 0;
-  virtual void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID, const std::string& Value) = 0;
+  virtual void OnWriteConfigFromDB(const std::string& ConfigName, int32_t LookupID,
+                                   const std::string& Value) = 0;
   const std::string& LastReadValue() const { return FLastReadValue; }
 
-protected:
+ protected:
   std::string FLastReadValue;
 };
 
 // ---- Secret box for encrypted items -------------------------------------------------------------
 
 class TVEXADataListCipher {
-public:
+ public:
   // The key file setting; defaults to Platform::UserConfigDir() + "/datalist.key".
   static std::string KeyFileName();
   static void SetKeyFileName(const std::string& FileName);
@@ -189,7 +194,7 @@ const char* RegistryHiveName(TVEXARegistryHive Hive);
 // default Platform::UserConfigDir() + "/registry.dat". Key and value names ignore case. Save replaces
 // the file atomically (temporary file, fsync, rename), so a crash never leaves it half written.
 class TVEXARegistryStore {
-public:
+ public:
   explicit TVEXARegistryStore(std::string FileName = DefaultFileName());
   static std::string DefaultFileName();
   // Reads the file; a missing file is an empty registry. Lines it does not understand are skipped.
@@ -210,7 +215,7 @@ public:
   std::string SaveToText() const;
   void LoadFromText(const std::string& Text);
 
-private:
+ private:
   struct TValue {
     std::string Name;
     bool IsInteger = false;
@@ -230,18 +235,20 @@ private:
 
 // A section under <hive>\<root key path>\<config name>.
 class TVEXADataListRegistry : public TVEXADataList {
-public:
-  TVEXADataListRegistry(TVEXARegistryHive RootKey, const std::string& ConfigName, const std::string& ConfigRootKey);
+ public:
+  TVEXADataListRegistry(TVEXARegistryHive RootKey, const std::string& ConfigName,
+                        const std::string& ConfigRootKey);
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem& Item) override;
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem& Item) override;
-  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name, TVEXADataListItemDataType DataType) override;
+  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name,
+                                                 TVEXADataListItemDataType DataType) override;
   void ReadConfigFromStorage() override;
   // Writes the modified items (and ForceExistance items not yet stored).
   void WriteConfigToStorage() override;
   std::string SectionKey() const;
   TVEXARegistryHive RootKey;
 
-private:
+ private:
   std::string FConfigRootKey;
 };
 
@@ -250,17 +257,18 @@ private:
 // <RootSettings><DataLists><Section><Item>value</Item>...</Section></DataLists></RootSettings>,
 // integer items as text, text items as CDATA.
 class TVEXADataListXml : public TVEXADataList {
-public:
-  TVEXADataListXml(const std::string& ConfigName, const std::string& FileName, const std::string& RootSettingsNodeName,
-                   const std::string& DataListsNodeName);
+ public:
+  TVEXADataListXml(const std::string& ConfigName, const std::string& FileName,
+                   const std::string& RootSettingsNodeName, const std::string& DataListsNodeName);
   std::string OnEncryptString(const std::string& Value, const TVEXADataListItem& Item) override;
   std::string OnDecryptString(const std::string& Stored, const TVEXADataListItem& Item) override;
-  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name, TVEXADataListItemDataType DataType) override;
+  std::unique_ptr<TVEXADataListItem> NeedNewItem(const std::string& Name,
+                                                 TVEXADataListItemDataType DataType) override;
   void ReadConfigFromStorage() override;
   void WriteConfigToStorage() override;
   const std::string& FileName() const { return FFileName; }
 
-private:
+ private:
   void CheckNodeNames() const;
   std::string FFileName;
   std::string FRootSettingsNodeName;

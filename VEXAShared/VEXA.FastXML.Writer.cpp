@@ -9,7 +9,8 @@ constexpr const char* CRLF = "\r\n";
 }
 
 std::string TVEXAFastXMLWriter::CreateTag(const std::string& Name, bool IsOpen,
-                                          const TVEXAFastXMLWriterAttributeArray& Attributes, bool NoLineBreak) {
+                                          const TVEXAFastXMLWriterAttributeArray& Attributes,
+                                          bool NoLineBreak) {
   std::string Text;
   if (FFormattedOutput) {
     if (IsOpen && (FLastAction == xwaUnknown || FLastAction == xwaOpen)) Text += CRLF;
@@ -40,9 +41,12 @@ std::string TVEXAFastXMLWriter::CreateTag(const std::string& Name, bool IsOpen, 
   return CreateTag(Name, IsOpen, {}, NoLineBreak);
 }
 
-void TVEXAFastXMLWriter::WriteTagOpen(const std::string& Name) { Write(CreateTag(Name, true, false)); }
+void TVEXAFastXMLWriter::WriteTagOpen(const std::string& Name) {
+  Write(CreateTag(Name, true, false));
+}
 
-void TVEXAFastXMLWriter::WriteTagOpen(const std::string& Name, const TVEXAFastXMLWriterAttributeArray& Attributes) {
+void TVEXAFastXMLWriter::WriteTagOpen(const std::string& Name,
+                                      const TVEXAFastXMLWriterAttributeArray& Attributes) {
   Write(CreateTag(Name, true, Attributes, false));
 }
 
@@ -50,7 +54,8 @@ void TVEXAFastXMLWriter::WriteTagClose(const std::string& Name, bool NoLineBreak
   Write(CreateTag(Name, false, NoLineBreak));
 }
 
-void TVEXAFastXMLWriter::WriteFullElement(const std::string& Name, const TVEXAFastXMLWriterAttributeArray& Attributes,
+void TVEXAFastXMLWriter::WriteFullElement(const std::string& Name,
+                                          const TVEXAFastXMLWriterAttributeArray& Attributes,
                                           const std::string& Value, bool Escape) {
   std::string Text = CreateTag(Name, true, Attributes, true);
   Text += Escape ? EscapeString(Value) : Value;
@@ -66,8 +71,8 @@ void TVEXAFastXMLWriter::WriteFullElement(const std::string& Name, bool Value) {
   WriteFullElement(Name, {}, std::string(Value ? "True" : "False"), true);
 }
 
-void TVEXAFastXMLWriter::WriteFullElement(const std::string& Name, const TVEXAFastXMLWriterAttributeArray& Attributes,
-                                          int Value) {
+void TVEXAFastXMLWriter::WriteFullElement(const std::string& Name,
+                                          const TVEXAFastXMLWriterAttributeArray& Attributes, int Value) {
   WriteFullElement(Name, Attributes, std::to_string(Value), true);
 }
 
@@ -108,10 +113,17 @@ std::string TVEXAFastXMLWriter::EscapeString(const std::string& Text) {
   Out.reserve(Text.size());
   for (char C : Text) {
     switch (C) {
-      case '&': Out += "&amp;"; break;
-      case '<': Out += "&lt;"; break;
-      case '>': Out += "&gt;"; break;
-      default: Out += C;
+      case '&':
+        Out += "&amp;";
+        break;
+      case '<':
+        Out += "&lt;";
+        break;
+      case '>':
+        Out += "&gt;";
+        break;
+      default:
+        Out += C;
     }
   }
   return Out;
@@ -125,7 +137,9 @@ TVEXAFastXMLWriterFile::TVEXAFastXMLWriterFile(bool FormattedOutput, const std::
     : TVEXAFastXMLWriter(FormattedOutput),
       FFileStream(std::make_unique<Classes::TFileStream>(FileName, Classes::fmCreate)) {}
 
-void TVEXAFastXMLWriterFile::Write(const std::string& Text) { FFileStream->WriteString(Text); }
+void TVEXAFastXMLWriterFile::Write(const std::string& Text) {
+  FFileStream->WriteString(Text);
+}
 
 void TVEXAFastXMLWriterMemoryStream::SaveToFile(const std::string& FileName) const {
   Classes::TMemoryStream M;

@@ -25,7 +25,7 @@ using TVEXAFastXMLWriterAttributeArray = std::vector<TVEXAFastXMLWriterAttribute
 enum TVEXAFastXMLWriterAction { xwaUnknown, xwaOpen, xwaClose };
 
 class TVEXAFastXMLWriter {
-public:
+ public:
   explicit TVEXAFastXMLWriter(bool FormattedOutput) : FFormattedOutput(FormattedOutput) {}
   virtual ~TVEXAFastXMLWriter() = default;
   TVEXAFastXMLWriter(const TVEXAFastXMLWriter&) = delete;
@@ -44,15 +44,16 @@ public:
   void WriteFullElement(const std::string& Name, const std::string& Value, bool Escape);
   // "True" or "False".
   void WriteFullElement(const std::string& Name, bool Value);
-  void WriteFullElement(const std::string& Name, const TVEXAFastXMLWriterAttributeArray& Attributes, int Value);
+  void WriteFullElement(const std::string& Name, const TVEXAFastXMLWriterAttributeArray& Attributes,
+                        int Value);
   void WriteFullElement(const std::string& Name, int Value);
   // "<!-- text -->", the text unchanged; does not change the last action.
   void WriteComment(const std::string& Text);
 
   // The text of one tag; updates the writer's state. Raises "Attributes are not supported on close
   // tag!" for a close tag with attributes.
-  std::string CreateTag(const std::string& Name, bool IsOpen, const TVEXAFastXMLWriterAttributeArray& Attributes,
-                        bool NoLineBreak);
+  std::string CreateTag(const std::string& Name, bool IsOpen,
+                        const TVEXAFastXMLWriterAttributeArray& Attributes, bool NoLineBreak);
   std::string CreateTag(const std::string& Name, bool IsOpen, bool NoLineBreak);
   // A CDATA block (not written): pass it as an element value with escaping off.
   std::string CreateCDATA(const std::string& Text);
@@ -63,7 +64,9 @@ public:
   static std::string EscapeCDATAContent(const std::string& Text);
 
   // Two spaces per level.
-  std::string CurrentIndention() const { return std::string(static_cast<size_t>(FCurrentIndention) * 2, ' '); }
+  std::string CurrentIndention() const {
+    return std::string(static_cast<size_t>(FCurrentIndention) * 2, ' ');
+  }
   void IncreaseIndent() { ++FCurrentIndention; }
   void DecreaseIndent() {
     if (FCurrentIndention > 0) --FCurrentIndention;
@@ -73,7 +76,7 @@ public:
   int IndentLevel() const { return FCurrentIndention; }
   bool FormattedOutput() const { return FFormattedOutput; }
 
-private:
+ private:
   TVEXAFastXMLWriterAction FLastAction = xwaUnknown;
   int FCurrentIndention = 0;
   bool FFormattedOutput;
@@ -82,34 +85,34 @@ private:
 // Appends the UTF-8 text to a file created (replacing an existing one) at construction; owns the
 // file stream until destruction.
 class TVEXAFastXMLWriterFile : public TVEXAFastXMLWriter {
-public:
+ public:
   TVEXAFastXMLWriterFile(bool FormattedOutput, const std::string& FileName);
   void Write(const std::string& Text) override;
 
-private:
+ private:
   std::unique_ptr<Classes::TFileStream> FFileStream;
 };
 
 // Collects the UTF-8 bytes in memory.
 class TVEXAFastXMLWriterMemoryStream : public TVEXAFastXMLWriter {
-public:
+ public:
   using TVEXAFastXMLWriter::TVEXAFastXMLWriter;
   void Write(const std::string& Text) override { FOutput += Text; }
   const std::string& Output() const { return FOutput; }
   void SaveToFile(const std::string& FileName) const;
 
-private:
+ private:
   std::string FOutput;
 };
 
 // Collects the text in a string.
 class TVEXAFastXMLWriterString : public TVEXAFastXMLWriter {
-public:
+ public:
   using TVEXAFastXMLWriter::TVEXAFastXMLWriter;
   void Write(const std::string& Text) override { FOutput += Text; }
   const std::string& Output() const { return FOutput; }
 
-private:
+ private:
   std::string FOutput;
 };
 

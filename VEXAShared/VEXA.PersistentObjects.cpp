@@ -19,16 +19,18 @@ constexpr size_t BinaryBufferSize = 1024;
 
 std::string EscapeRefusal(const char* Name, const char* Marker) {
   return std::string(Name) +
-         " escape sequence found in value - this is not currently allowed in the string reader/writer.  Sequence: " +
+         " escape sequence found in value - this is not currently allowed in the string reader/writer.  "
+         "Sequence: " +
          Marker;
 }
 }  // namespace
 
 const char* TypeKindName(TTypeKind Kind) {
   static const char* const Names[] = {
-      "tkUnknown", "tkInteger", "tkChar",    "tkEnumeration", "tkFloat",   "tkString", "tkSet",      "tkClass",
-      "tkMethod",  "tkWChar",   "tkLString", "tkWString",     "tkVariant", "tkArray",  "tkRecord",   "tkInterface",
-      "tkInt64",   "tkDynArray", "tkUString", "tkClassRef",   "tkPointer", "tkProcedure"};
+      "tkUnknown", "tkInteger",  "tkChar",    "tkEnumeration", "tkFloat",   "tkString",
+      "tkSet",     "tkClass",    "tkMethod",  "tkWChar",       "tkLString", "tkWString",
+      "tkVariant", "tkArray",    "tkRecord",  "tkInterface",   "tkInt64",   "tkDynArray",
+      "tkUString", "tkClassRef", "tkPointer", "tkProcedure"};
   return Names[Kind];
 }
 
@@ -48,12 +50,16 @@ const TClassInfo& TVEXAPersistent::StaticClassInfo() {
 }
 
 void TVEXAPersistentSafeToDestroy::Free() {
-  SysUtils::Assert(FSafeToDestroy,
-                   "SafeToDestroy procedure has not been called yet - object should NOT be freed: " + ClassName(), UnitName);
+  SysUtils::Assert(
+      FSafeToDestroy,
+      "SafeToDestroy procedure has not been called yet - object should NOT be freed: " + ClassName(),
+      UnitName);
   delete this;
 }
 
-void CheckFieldDefined(bool IsDefined) { SysUtils::Assert(IsDefined, "Value has not been defined", UnitName); }
+void CheckFieldDefined(bool IsDefined) {
+  SysUtils::Assert(IsDefined, "Value has not been defined", UnitName);
+}
 
 std::string TVEXAPersistentIntegerField::AsString() const {
   return RawIsNull() ? std::string() : std::to_string(RawValue());
@@ -88,7 +94,8 @@ void TVEXAPersistentStringEx::AddLineIfNotBlank(const std::string& SomeVal) {
 // ---- Value texts --------------------------------------------------------------------------------
 
 std::string EscapeLineBreaks(const std::string& Value) {
-  if (Value.find(CRLFEscape) != std::string::npos) throw SysUtils::Exception(EscapeRefusal("CRLF", CRLFEscape));
+  if (Value.find(CRLFEscape) != std::string::npos)
+    throw SysUtils::Exception(EscapeRefusal("CRLF", CRLFEscape));
   if (Value.find(CREscape) != std::string::npos) throw SysUtils::Exception(EscapeRefusal("CR", CREscape));
   if (Value.find(LFEscape) != std::string::npos) throw SysUtils::Exception(EscapeRefusal("LF", LFEscape));
   size_t Brk = Value.find_first_of("\r\n");
@@ -153,7 +160,7 @@ std::string PersistentFloatToText(double Value) {
     return Buf;
   }
   std::string Digits = S.substr(0, 1) + S.substr(2, EPos - 2);  // 15 digits
-  const int Point = Exp + 1;                                     // digits before the separator
+  const int Point = Exp + 1;                                    // digits before the separator
   std::string Int, Frac;
   if (Point > 0) {
     Int = Digits.substr(0, static_cast<size_t>(Point));
@@ -193,7 +200,8 @@ double PersistentTextToFloat(const std::string& Text) {
 // ---- Writer -------------------------------------------------------------------------------------
 
 void TVEXAPersistentWriter::Unsupported(TTypeKind Kind) {
-  throw EVEXAPersistentObjectsUnsupportedPropertyKind(std::string("Unsupported property type: ") + TypeKindName(Kind));
+  throw EVEXAPersistentObjectsUnsupportedPropertyKind(std::string("Unsupported property type: ") +
+                                                      TypeKindName(Kind));
 }
 
 namespace {
@@ -238,18 +246,31 @@ void TVEXAPersistentWriter::WriteObject(const TVEXAPersistent& AObj, const TProp
   DoBeforeObjectWrite(AObj, Prop);
   for (const TPropInfo* P : AObj.ClassInfo().Properties()) {
     switch (P->Kind) {
-      case tkInteger: WriteInteger(P->GetOrd(AObj), P); break;
+      case tkInteger:
+        WriteInteger(P->GetOrd(AObj), P);
+        break;
       case tkChar:
       case tkString:
       case tkWChar:
       case tkLString:
       case tkWString:
-      case tkUString: WriteString(P->GetStr(AObj), P); break;
-      case tkEnumeration: WriteString(EnumText(*P, P->GetOrd(AObj)), P); break;
-      case tkFloat: WriteFloat(P->GetFloat(AObj), P); break;
-      case tkSet: WriteString(SetText(*P, static_cast<uint32_t>(P->GetOrd(AObj))), P); break;
-      case tkClass: WritePropertyClass(AObj, P); break;
-      default: Unsupported(P->Kind);
+      case tkUString:
+        WriteString(P->GetStr(AObj), P);
+        break;
+      case tkEnumeration:
+        WriteString(EnumText(*P, P->GetOrd(AObj)), P);
+        break;
+      case tkFloat:
+        WriteFloat(P->GetFloat(AObj), P);
+        break;
+      case tkSet:
+        WriteString(SetText(*P, static_cast<uint32_t>(P->GetOrd(AObj))), P);
+        break;
+      case tkClass:
+        WritePropertyClass(AObj, P);
+        break;
+      default:
+        Unsupported(P->Kind);
     }
   }
   DoAfterObjectWrite(AObj, Prop);
@@ -301,7 +322,9 @@ std::string TVEXAPersistentWriterString::WriteObjectToString(const IVEXAPersiste
   return InternalWriteObjectToString([&] { WriteObjectList(AObjList); });
 }
 
-void TVEXAPersistentWriterString::WriteInteger(int32_t Value, const TPropInfo*) { FStrList->Add(std::to_string(Value)); }
+void TVEXAPersistentWriterString::WriteInteger(int32_t Value, const TPropInfo*) {
+  FStrList->Add(std::to_string(Value));
+}
 
 void TVEXAPersistentWriterString::WriteString(const std::string& Value, const TPropInfo*) {
   FStrList->Add(EscapeLineBreaks(Value));
@@ -330,7 +353,8 @@ void TVEXAPersistentWriterDiagnostic::AddLine(const std::string& Text, const TPr
   FStrList->Add(Line);
 }
 
-void TVEXAPersistentWriterDiagnostic::DoBeforeObjectWrite(const TVEXAPersistent& AObj, const TPropInfo* Prop) {
+void TVEXAPersistentWriterDiagnostic::DoBeforeObjectWrite(const TVEXAPersistent& AObj,
+                                                          const TPropInfo* Prop) {
   WriteString("<BEGIN: " + AObj.ClassName() + (Prop ? "." + Prop->Name : std::string()) + ">", nullptr);
   ++FIndent;
 }
@@ -403,8 +427,8 @@ void TVEXAPersistentWriterBinary::SingleCall(const TVEXAPersistent& AObj, Classe
   W.WriteObjectToStream(AObj, Stream, ResetPositionOfStream);
 }
 
-void TVEXAPersistentWriterBinary::SingleCall(const IVEXAPersistentListEnumerator& AObjList, Classes::TStream* Stream,
-                                             bool ResetPositionOfStream) {
+void TVEXAPersistentWriterBinary::SingleCall(const IVEXAPersistentListEnumerator& AObjList,
+                                             Classes::TStream* Stream, bool ResetPositionOfStream) {
   TVEXAPersistentWriterBinary W;
   W.WriteObjectToStream(AObjList, Stream, ResetPositionOfStream);
 }
@@ -456,28 +480,41 @@ void TVEXAPersistentWriterBinary::WriteFloat(double Value, const TPropInfo*) {
 
 // ---- Readers ------------------------------------------------------------------------------------
 
-void TVEXAPersistentReader::Unsupported(TTypeKind Kind) { TVEXAPersistentWriter::Unsupported(Kind); }
+void TVEXAPersistentReader::Unsupported(TTypeKind Kind) {
+  TVEXAPersistentWriter::Unsupported(Kind);
+}
 
 void TVEXAPersistentReader::DoObjectRead(TVEXAPersistent& AObj) {
   for (const TPropInfo* P : AObj.ClassInfo().Properties()) {
     switch (P->Kind) {
-      case tkInteger: P->SetOrd(AObj, ReadInteger()); break;
+      case tkInteger:
+        P->SetOrd(AObj, ReadInteger());
+        break;
       case tkChar:
       case tkString:
       case tkWChar:
       case tkLString:
       case tkWString:
-      case tkUString: P->SetStr(AObj, ReadString()); break;
-      case tkEnumeration: P->SetOrd(AObj, EnumOrdinal(*P, ReadString())); break;
-      case tkFloat: P->SetFloat(AObj, ReadFloat()); break;
-      case tkSet: P->SetOrd(AObj, static_cast<int32_t>(SetBits(*P, ReadString()))); break;
+      case tkUString:
+        P->SetStr(AObj, ReadString());
+        break;
+      case tkEnumeration:
+        P->SetOrd(AObj, EnumOrdinal(*P, ReadString()));
+        break;
+      case tkFloat:
+        P->SetFloat(AObj, ReadFloat());
+        break;
+      case tkSet:
+        P->SetOrd(AObj, static_cast<int32_t>(SetBits(*P, ReadString())));
+        break;
       case tkClass:
         if (TVEXAPersistent* Obj = P->GetObject(AObj))
           DoObjectRead(*Obj);
         else if (IVEXAPersistentListEnumerator* List = P->GetList(AObj))
           DoListRead(*List);
         break;
-      default: Unsupported(P->Kind);
+      default:
+        Unsupported(P->Kind);
     }
   }
 }
@@ -505,19 +542,28 @@ void TVEXAPersistentReaderString::ReadObjectFromString(const std::string& Data, 
   DoObjectRead(AObj);
 }
 
-void TVEXAPersistentReaderString::ReadObjectFromString(const std::string& Data, IVEXAPersistentListEnumerator& AObjList) {
+void TVEXAPersistentReaderString::ReadObjectFromString(const std::string& Data,
+                                                       IVEXAPersistentListEnumerator& AObjList) {
   SplitLines(Data, FStrList);
   FCurrIdx = 0;
   DoListRead(AObjList);
 }
 
-const std::string& TVEXAPersistentReaderString::NextLine() { return FStrList.Strings(FCurrIdx++); }
+const std::string& TVEXAPersistentReaderString::NextLine() {
+  return FStrList.Strings(FCurrIdx++);
+}
 
-int32_t TVEXAPersistentReaderString::ReadInteger() { return SysUtils::StrToInt(NextLine()); }
+int32_t TVEXAPersistentReaderString::ReadInteger() {
+  return SysUtils::StrToInt(NextLine());
+}
 
-std::string TVEXAPersistentReaderString::ReadString() { return UnescapeLineBreaks(NextLine()); }
+std::string TVEXAPersistentReaderString::ReadString() {
+  return UnescapeLineBreaks(NextLine());
+}
 
-double TVEXAPersistentReaderString::ReadFloat() { return PersistentTextToFloat(NextLine()); }
+double TVEXAPersistentReaderString::ReadFloat() {
+  return PersistentTextToFloat(NextLine());
+}
 
 void TVEXAPersistentReaderBinary::ReadObjectFromStream(Classes::TStream* Stream, TVEXAPersistent& AObj) {
   SysUtils::Assert(Stream != nullptr, "Assertion failure", UnitName);
@@ -525,7 +571,8 @@ void TVEXAPersistentReaderBinary::ReadObjectFromStream(Classes::TStream* Stream,
   DoObjectRead(AObj);
 }
 
-void TVEXAPersistentReaderBinary::ReadObjectFromStream(Classes::TStream* Stream, IVEXAPersistentListEnumerator& AObjList) {
+void TVEXAPersistentReaderBinary::ReadObjectFromStream(Classes::TStream* Stream,
+                                                       IVEXAPersistentListEnumerator& AObjList) {
   SysUtils::Assert(Stream != nullptr, "Assertion failure", UnitName);
   FStream = Stream;
   DoListRead(AObjList);
@@ -536,7 +583,8 @@ void TVEXAPersistentReaderBinary::SingleCall(Classes::TStream* Stream, TVEXAPers
   R.ReadObjectFromStream(Stream, AObj);
 }
 
-void TVEXAPersistentReaderBinary::SingleCall(Classes::TStream* Stream, IVEXAPersistentListEnumerator& AObjList) {
+void TVEXAPersistentReaderBinary::SingleCall(Classes::TStream* Stream,
+                                             IVEXAPersistentListEnumerator& AObjList) {
   TVEXAPersistentReaderBinary R;
   R.ReadObjectFromStream(Stream, AObjList);
 }
@@ -553,19 +601,26 @@ uint64_t GetLE(Classes::TStream& S, int Bytes) {
 [[noreturn]] void BadTag(const char* Expected, uint8_t Tag) {
   char Buf[16];
   std::snprintf(Buf, sizeof Buf, "0x%02X", Tag);
-  throw SysUtils::EReadError(std::string("Invalid binary value: expected ") + Expected + ", found tag " + Buf);
+  throw SysUtils::EReadError(std::string("Invalid binary value: expected ") + Expected + ", found tag " +
+                             Buf);
 }
 }  // namespace
 
-uint8_t TVEXAPersistentReaderBinary::ReadTag() { return static_cast<uint8_t>(GetLE(*FStream, 1)); }
+uint8_t TVEXAPersistentReaderBinary::ReadTag() {
+  return static_cast<uint8_t>(GetLE(*FStream, 1));
+}
 
 int32_t TVEXAPersistentReaderBinary::ReadInteger() {
   uint8_t Tag = ReadTag();
   switch (Tag) {
-    case TagInt8: return static_cast<int8_t>(GetLE(*FStream, 1));
-    case TagInt16: return static_cast<int16_t>(GetLE(*FStream, 2));
-    case TagInt32: return static_cast<int32_t>(GetLE(*FStream, 4));
-    default: BadTag("integer", Tag);
+    case TagInt8:
+      return static_cast<int8_t>(GetLE(*FStream, 1));
+    case TagInt16:
+      return static_cast<int16_t>(GetLE(*FStream, 2));
+    case TagInt32:
+      return static_cast<int32_t>(GetLE(*FStream, 4));
+    default:
+      BadTag("integer", Tag);
   }
 }
 
@@ -574,7 +629,8 @@ std::string TVEXAPersistentReaderBinary::ReadString() {
   if (Tag != TagString) BadTag("string", Tag);
   const uint64_t Len = GetLE(*FStream, 4);
   // Check the length against what is left before allocating, so corrupt input cannot ask for 4 GB.
-  if (static_cast<int64_t>(Len) > FStream->Size() - FStream->Position()) throw SysUtils::EReadError("Stream read error");
+  if (static_cast<int64_t>(Len) > FStream->Size() - FStream->Position())
+    throw SysUtils::EReadError("Stream read error");
   std::string S(static_cast<size_t>(Len), '\0');
   if (Len > 0) FStream->ReadBuffer(S.data(), static_cast<int64_t>(Len));
   return S;

@@ -34,9 +34,28 @@ namespace VEXA::PersistentObjects {
 
 // Kinds of property types, named as reflection names them.
 enum TTypeKind {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod, tkWChar,
-  tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray, tkUString,
-  tkClassRef, tkPointer, tkProcedure
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString,
+  tkClassRef,
+  tkPointer,
+  tkProcedure
 };
 const char* TypeKindName(TTypeKind Kind);
 
@@ -44,22 +63,22 @@ class TVEXAPersistent;
 
 // Lets writers and readers walk and grow a list without knowing its element class.
 class IVEXAPersistentListEnumerator {
-public:
+ public:
   virtual int GetCount() const = 0;
   virtual TVEXAPersistent* GetItem(int Idx) const = 0;
   // Creates an element, appends it and returns it.
   virtual TVEXAPersistent* AddNewItem() = 0;
 
-protected:
+ protected:
   ~IVEXAPersistentListEnumerator() = default;
 };
 
 // Nulls any field without knowing its type.
 class IVEXAPersistentField {
-public:
+ public:
   virtual void SetIsNull(bool Value) = 0;
 
-protected:
+ protected:
   ~IVEXAPersistentField() = default;
 };
 
@@ -78,7 +97,7 @@ struct TVEXASet {
 struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkUnknown;
-  std::vector<std::string> Identifiers;  // enumeration and set members, in ordinal order
+  std::vector<std::string> Identifiers;                   // enumeration and set members, in ordinal order
   std::function<int32_t(const TVEXAPersistent&)> GetOrd;  // integer value, enumeration ordinal, set bits
   std::function<void(TVEXAPersistent&, int32_t)> SetOrd;
   std::function<std::string(const TVEXAPersistent&)> GetStr;
@@ -93,7 +112,7 @@ struct TPropInfo {
 
 // The stored properties of one class.
 class TClassInfo {
-public:
+ public:
   TClassInfo(const char* AClassName, const TClassInfo* AParent,
              const std::function<void(std::vector<TPropInfo>&)>& Publish);
   const std::string& ClassName() const { return FClassName; }
@@ -101,7 +120,7 @@ public:
   // Own properties in declaration order, then those of the parent chain.
   const std::vector<const TPropInfo*>& Properties() const { return FAll; }
 
-private:
+ private:
   std::string FClassName;
   const TClassInfo* FParent;
   std::vector<TPropInfo> FOwn;
@@ -113,7 +132,7 @@ private:
 // declared beside the enumeration, in ordinal order.
 template <class C>
 class TPublisher {
-public:
+ public:
   explicit TPublisher(std::vector<TPropInfo>& Out) : FOut(Out) {}
 
   void Add(const char* Name, int32_t C::*M) {
@@ -144,7 +163,7 @@ public:
     P.SetFloat = [M](TVEXAPersistent& O, double V) { Self(O).*M = System::Currency::FromDouble(V); };
   }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Add(const char* Name, E C::*M) {
     TPropInfo& P = New(Name, tkEnumeration);
     P.Identifiers = EnumIdentifiers(E{});
@@ -166,20 +185,20 @@ public:
     AddObject<T>(Name, [M](const TVEXAPersistent& O) { return (Self(O).*M).get(); });
   }
   template <class T>
-    requires std::is_class_v<T>
+  requires std::is_class_v<T>
   void Add(const char* Name, T* C::*M) {
     AddObject<T>(Name, [M](const TVEXAPersistent& O) { return Self(O).*M; });
   }
   // A persistent object or list held by value.
   template <class T>
-    requires(std::is_base_of_v<TVEXAPersistent, T> || std::is_base_of_v<IVEXAPersistentListEnumerator, T>)
-  void Add(const char* Name, T C::*M) {
+  requires(std::is_base_of_v<TVEXAPersistent, T> ||
+           std::is_base_of_v<IVEXAPersistentListEnumerator, T>) void Add(const char* Name, T C::*M) {
     AddObject<T>(Name, [M](const TVEXAPersistent& O) { return const_cast<T*>(&(Self(O).*M)); });
   }
   // A property of a kind that has no C++ member here (variant, record, method, ...).
   void AddKind(const char* Name, TTypeKind Kind) { New(Name, Kind); }
 
-private:
+ private:
   static const C& Self(const TVEXAPersistent& O) { return static_cast<const C&>(O); }
   static C& Self(TVEXAPersistent& O) { return static_cast<C&>(O); }
   TPropInfo& New(const char* Name, TTypeKind Kind) {
@@ -206,21 +225,24 @@ private:
 // Declares a persistent class's reflection; the class must define
 //   static void Publish(TPublisher<Class>& P)
 // listing its own stored properties in order.
-#define VEXA_PERSISTENT_CLASS(Class, ParentClass)                                                      \
-public:                                                                                                \
-  static const ::VEXA::PersistentObjects::TClassInfo& StaticClassInfo() {                              \
-    static const ::VEXA::PersistentObjects::TClassInfo Info(                                           \
-        #Class, &ParentClass::StaticClassInfo(), [](std::vector<::VEXA::PersistentObjects::TPropInfo>& Out) { \
-          ::VEXA::PersistentObjects::TPublisher<Class> P(Out);                                         \
-          Class::Publish(P);                                                                           \
-        });                                                                                            \
-    return Info;                                                                                       \
-  }                                                                                                    \
-  const ::VEXA::PersistentObjects::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+#define VEXA_PERSISTENT_CLASS(Class, ParentClass)                           \
+ public:                                                                    \
+  static const ::VEXA::PersistentObjects::TClassInfo& StaticClassInfo() {   \
+    static const ::VEXA::PersistentObjects::TClassInfo Info(                \
+        #Class, &ParentClass::StaticClassInfo(),                            \
+        [](std::vector<::VEXA::PersistentObjects::TPropInfo>& Out) {        \
+          ::VEXA::PersistentObjects::TPublisher<Class> P(Out);              \
+          Class::Publish(P);                                                \
+        });                                                                 \
+    return Info;                                                            \
+  }                                                                         \
+  const ::VEXA::PersistentObjects::TClassInfo& ClassInfo() const override { \
+    return StaticClassInfo();                                               \
+  }
 
 // Base of every persistent object. Not reference counted: the creator owns it.
 class TVEXAPersistent {
-public:
+ public:
   TVEXAPersistent() = default;
   virtual ~TVEXAPersistent() = default;
   TVEXAPersistent(const TVEXAPersistent&) = delete;
@@ -236,17 +258,17 @@ public:
 // "SafeToDestroy procedure has not been called yet - object should NOT be freed: <class name>"
 // and the object stays alive (a C++ destructor cannot refuse, so the check sits in Free).
 class TVEXAPersistentSafeToDestroy : public TVEXAPersistent {
-public:
+ public:
   void SafeToDestroy() { FSafeToDestroy = true; }
   bool IsSafeToDestroy() const { return FSafeToDestroy; }
   void Free();
   static void Publish(TPublisher<TVEXAPersistentSafeToDestroy>&) {}
   VEXA_PERSISTENT_CLASS(TVEXAPersistentSafeToDestroy, TVEXAPersistent)
 
-protected:
+ protected:
   ~TVEXAPersistentSafeToDestroy() override = default;
 
-private:
+ private:
   bool FSafeToDestroy = false;
 };
 
@@ -256,7 +278,7 @@ void CheckFieldDefined(bool IsDefined);
 // A nullable value that remembers whether it was ever set. Stores IsDefined, RawValue, RawIsNull.
 template <class T>
 class TVEXAPersistentField : public TVEXAPersistent, public IVEXAPersistentField {
-public:
+ public:
   TVEXAPersistentField() : FRawValue{} {}
   virtual T DefaultValue() const { return T{}; }
 
@@ -297,20 +319,20 @@ public:
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-private:
+ private:
   bool FIsDefined = false;
   bool FRawIsNull = true;
   T FRawValue;
 };
 
 class TVEXAPersistentStringField : public TVEXAPersistentField<std::string> {
-public:
+ public:
   static void Publish(TPublisher<TVEXAPersistentStringField>&) {}
   VEXA_PERSISTENT_CLASS(TVEXAPersistentStringField, TVEXAPersistentField<std::string>)
 };
 
 class TVEXAPersistentIntegerField : public TVEXAPersistentField<int32_t> {
-public:
+ public:
   // "" when null, else the decimal text.
   std::string AsString() const;
   static void Publish(TPublisher<TVEXAPersistentIntegerField>&) {}
@@ -318,7 +340,7 @@ public:
 };
 
 class TVEXAPersistentDateTimeField : public TVEXAPersistentField<System::TDateTime> {
-public:
+ public:
   // "" when null, else the value in the date-time format ("mm/dd/yyyy hh:nn").
   std::string AsString(const std::string& DateTimeFormat) const;
   // A null or empty variant (or empty text) sets IsNull; anything else is converted to a date-time.
@@ -328,7 +350,7 @@ public:
 };
 
 class TVEXAPersistentCurrencyField : public TVEXAPersistentField<System::Currency> {
-public:
+ public:
   // "" when null, else the amount as plain text (no currency sign, up to four decimals).
   std::string AsString() const;
   static void Publish(TPublisher<TVEXAPersistentCurrencyField>&) {}
@@ -336,16 +358,18 @@ public:
 };
 
 class TVEXAPersistentBooleanField : public TVEXAPersistentField<bool> {
-public:
+ public:
   static void Publish(TPublisher<TVEXAPersistentBooleanField>&) {}
   VEXA_PERSISTENT_CLASS(TVEXAPersistentBooleanField, TVEXAPersistentField<bool>)
 };
 
 // A multi-line text value.
 class TVEXAPersistentStringEx : public TVEXAPersistent {
-public:
+ public:
   std::string Value;
-  static void Publish(TPublisher<TVEXAPersistentStringEx>& P) { P.Add("Value", &TVEXAPersistentStringEx::Value); }
+  static void Publish(TPublisher<TVEXAPersistentStringEx>& P) {
+    P.Add("Value", &TVEXAPersistentStringEx::Value);
+  }
   VEXA_PERSISTENT_CLASS(TVEXAPersistentStringEx, TVEXAPersistent)
 
   // Appends a line (CR LF between lines).
@@ -357,7 +381,7 @@ public:
 // An owning list of T that writers and readers can walk and grow.
 template <class T>
 class TVEXAPersistentList : public Classes::TObjectList<T>, public IVEXAPersistentListEnumerator {
-public:
+ public:
   TVEXAPersistentList() : Classes::TObjectList<T>(true) {}
   virtual ~TVEXAPersistentList() = default;
   // Appends an existing element (the list takes it) and returns its index.
@@ -374,7 +398,7 @@ public:
 };
 
 class EVEXAPersistentObjectsUnsupportedPropertyKind : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EVEXAPersistentObjectsUnsupportedPropertyKind"; }
 };
@@ -382,13 +406,13 @@ public:
 // ---- Writers ------------------------------------------------------------------------------------
 
 class TVEXAPersistentWriter {
-public:
+ public:
   TVEXAPersistentWriter() = default;
   virtual ~TVEXAPersistentWriter() = default;
   TVEXAPersistentWriter(const TVEXAPersistentWriter&) = delete;
   TVEXAPersistentWriter& operator=(const TVEXAPersistentWriter&) = delete;
 
-protected:
+ protected:
   // Prop is the property through which the object or value was reached, nullptr at the top.
   virtual void DoBeforeObjectWrite(const TVEXAPersistent& AObj, const TPropInfo* Prop) {}
   virtual void DoAfterObjectWrite(const TVEXAPersistent& AObj, const TPropInfo* Prop) {}
@@ -400,7 +424,7 @@ protected:
   void WriteObjectList(const IVEXAPersistentListEnumerator& AObjList);
   void WritePropertyClass(const TVEXAPersistent& AObj, const TPropInfo* Prop);
 
-public:
+ public:
   // Raises "Unsupported property type: <kind>".
   [[noreturn]] static void Unsupported(TTypeKind Kind);
 };
@@ -419,11 +443,11 @@ double PersistentTextToFloat(const std::string& Text);
 
 // The line-text form: one value per line, lines joined by CR LF, no line break after the last.
 class TVEXAPersistentWriterString : public TVEXAPersistentWriter {
-public:
+ public:
   std::string WriteObjectToString(const TVEXAPersistent& AObj);
   std::string WriteObjectToString(const IVEXAPersistentListEnumerator& AObjList);
 
-protected:
+ protected:
   void WriteInteger(int32_t Value, const TPropInfo* Prop) override;
   void WriteString(const std::string& Value, const TPropInfo* Prop) override;
   void WriteFloat(double Value, const TPropInfo* Prop) override;
@@ -433,25 +457,25 @@ protected:
 
 // An indented dump for traces, with BEGIN/END lines around every object and property names.
 class TVEXAPersistentWriterDiagnostic : public TVEXAPersistentWriterString {
-public:
+ public:
   static std::string SingleCall(const TVEXAPersistent& AObj);
   static std::string SingleCall(const IVEXAPersistentListEnumerator& AObjList);
 
-protected:
+ protected:
   void DoBeforeObjectWrite(const TVEXAPersistent& AObj, const TPropInfo* Prop) override;
   void DoAfterObjectWrite(const TVEXAPersistent& AObj, const TPropInfo* Prop) override;
   void WriteInteger(int32_t Value, const TPropInfo* Prop) override;
   void WriteString(const std::string& Value, const TPropInfo* Prop) override;
   void WriteFloat(double Value, const TPropInfo* Prop) override;
 
-private:
+ private:
   void AddLine(const std::string& Text, const TPropInfo* Prop);
   int FIndent = 0;
 };
 
 // The binary form; see the byte layout at its encoder in the unit's source.
 class TVEXAPersistentWriterBinary : public TVEXAPersistentWriter {
-public:
+ public:
   // Appends at the stream's position; with ResetPositionOfStream the position is 0 afterwards.
   void WriteObjectToStream(const TVEXAPersistent& AObj, Classes::TStream* Stream, bool ResetPositionOfStream);
   void WriteObjectToStream(const IVEXAPersistentListEnumerator& AObjList, Classes::TStream* Stream,
@@ -460,12 +484,12 @@ public:
   static void SingleCall(const IVEXAPersistentListEnumerator& AObjList, Classes::TStream* Stream,
                          bool ResetPositionOfStream);
 
-protected:
+ protected:
   void WriteInteger(int32_t Value, const TPropInfo* Prop) override;
   void WriteString(const std::string& Value, const TPropInfo* Prop) override;
   void WriteFloat(double Value, const TPropInfo* Prop) override;
 
-private:
+ private:
   void InternalWrite(Classes::TStream* Stream, bool ResetPositionOfStream, const std::function<void()>& Step);
   std::string FBuffer;  // values of the running call, flushed to FStream in 1024-byte blocks
   Classes::TStream* FStream = nullptr;
@@ -474,13 +498,13 @@ private:
 // ---- Readers ------------------------------------------------------------------------------------
 
 class TVEXAPersistentReader {
-public:
+ public:
   TVEXAPersistentReader() = default;
   virtual ~TVEXAPersistentReader() = default;
   TVEXAPersistentReader(const TVEXAPersistentReader&) = delete;
   TVEXAPersistentReader& operator=(const TVEXAPersistentReader&) = delete;
 
-protected:
+ protected:
   virtual int32_t ReadInteger() = 0;
   virtual std::string ReadString() = 0;
   virtual double ReadFloat() = 0;
@@ -493,18 +517,18 @@ protected:
 // Reads the line-text form. Running out of lines raises the string list's index error, a bad
 // number EConvertError, an unknown enumeration identifier EConvertError "Invalid property element: <id>".
 class TVEXAPersistentReaderString : public TVEXAPersistentReader {
-public:
+ public:
   void ReadObjectFromString(const std::string& Data, TVEXAPersistent& AObj);
   void ReadObjectFromString(const std::string& Data, IVEXAPersistentListEnumerator& AObjList);
   // Every CR LF, lone CR and lone LF separates two lines; an empty text is one empty line.
   static void SplitLines(const std::string& Data, Classes::TStringList& Lines);
 
-protected:
+ protected:
   int32_t ReadInteger() override;
   std::string ReadString() override;
   double ReadFloat() override;
 
-private:
+ private:
   const std::string& NextLine();
   Classes::TStringList FStrList;
   int FCurrIdx = 0;
@@ -513,18 +537,18 @@ private:
 // Reads the binary form from the stream's current position. Truncated or malformed input raises
 // SysUtils::EReadError.
 class TVEXAPersistentReaderBinary : public TVEXAPersistentReader {
-public:
+ public:
   void ReadObjectFromStream(Classes::TStream* Stream, TVEXAPersistent& AObj);
   void ReadObjectFromStream(Classes::TStream* Stream, IVEXAPersistentListEnumerator& AObjList);
   static void SingleCall(Classes::TStream* Stream, TVEXAPersistent& AObj);
   static void SingleCall(Classes::TStream* Stream, IVEXAPersistentListEnumerator& AObjList);
 
-protected:
+ protected:
   int32_t ReadInteger() override;
   std::string ReadString() override;
   double ReadFloat() override;
 
-private:
+ private:
   uint8_t ReadTag();
   Classes::TStream* FStream = nullptr;
 };

@@ -22,27 +22,27 @@ inline constexpr const char* _sWhatsNewHigh = "High";
 }  // namespace Resources
 
 class TVEXAWhatsNewChangeTypes : public VEXA::ConstHelper::TVEXAConstItemTypedList<TVEXAWhatsNewChangeType> {
-public:
+ public:
   TItem* Unknown = nullptr;
   TItem* Fixed = nullptr;
   TItem* Improved = nullptr;
   TItem* New = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 class TVEXAWhatsNewPriorities : public VEXA::ConstHelper::TVEXAConstItemTypedList<TVEXAWhatsNewPriority> {
-public:
+ public:
   TItem* Normal = nullptr;
   TItem* High = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 
 class TVEXAWhatsNewConsts : public VEXA::ConstHelper::TVEXAConsts {
-public:
+ public:
   const std::string CompressedFileName = "whatsnew.dat";
   const std::string RawFileName = "whatsnew.xml";
   // The module ID of changes that concern every module.
@@ -50,7 +50,7 @@ public:
   TVEXAWhatsNewChangeTypes* ChangeTypes = nullptr;  // owned by the group
   TVEXAWhatsNewPriorities* Priorities = nullptr;
 
-protected:
+ protected:
   void DoInit() override;
 };
 

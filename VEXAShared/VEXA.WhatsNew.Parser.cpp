@@ -68,7 +68,8 @@ void TVEXAWhatsNewParser::ParseFile(const std::string& Filename, TVEXAWhatsNew* 
   }
 }
 
-void TVEXAWhatsNewParser::Parse(const std::string& Data, TVEXAWhatsNew* WhatsNew, IVEXAWhatsNewParserFilter* Filter) {
+void TVEXAWhatsNewParser::Parse(const std::string& Data, TVEXAWhatsNew* WhatsNew,
+                                IVEXAWhatsNewParserFilter* Filter) {
   SysUtils::Assert(WhatsNew != nullptr, "Assertion failure", UnitName);
   const auto& X = VEXAWhatsNewXmlConsts;
   auto Doc = VEXAXmlLib::XmlFromString(Data);
@@ -84,12 +85,14 @@ void TVEXAWhatsNewParser::Parse(const std::string& Data, TVEXAWhatsNew* WhatsNew
   xmlNodePtr Items = VEXAXmlLib::FindChildElement(Root, X.Items.RootName);
   std::vector<TVEXAWhatsNewItem*> Taken;
   for (xmlNodePtr N = Items ? Items->children : nullptr; N; N = N->next) {
-    if (N->type != XML_ELEMENT_NODE || std::string(reinterpret_cast<const char*>(N->name)) != X.Items.Item.RootName)
+    if (N->type != XML_ELEMENT_NODE ||
+        std::string(reinterpret_cast<const char*>(N->name)) != X.Items.Item.RootName)
       continue;
     const auto& I = X.Items.Item;
     int32_t ID = 0;
     System::TDateTime Date = 0;
-    if (!SysUtils::TryStrToInt(SysUtils::Trim(ItemValue(N, I.ID)), ID) || !ParseDate(ItemValue(N, I.Date), Date))
+    if (!SysUtils::TryStrToInt(SysUtils::Trim(ItemValue(N, I.ID)), ID) ||
+        !ParseDate(ItemValue(N, I.Date), Date))
       continue;
     auto* ChangeType = Consts->ChangeTypes->GetItemByID(ItemValue(N, I.ChangeType));
     auto* Priority = Consts->Priorities->GetItemByID(ItemValue(N, I.Priority));
@@ -139,7 +142,8 @@ std::string TVEXAWhatsNewParser::ToXml(const TVEXAWhatsNew& WhatsNew) {
   return W.Output();
 }
 
-void TVEXAWhatsNewParser::SaveToFile(const TVEXAWhatsNew& WhatsNew, const std::string& Filename, bool Compressed) {
+void TVEXAWhatsNewParser::SaveToFile(const TVEXAWhatsNew& WhatsNew, const std::string& Filename,
+                                     bool Compressed) {
   Classes::TStringStream Xml(ToXml(WhatsNew));
   Classes::TFileStream Out(Filename, Classes::fmCreate);
   if (Compressed) {

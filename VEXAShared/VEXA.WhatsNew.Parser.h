@@ -26,17 +26,18 @@ using VEXA::WhatsNew::PersistentObjects::TVEXAWhatsNewItem;
 
 // Lets the caller decide which items are taken.
 class IVEXAWhatsNewParserFilter {
-public:
+ public:
   virtual bool IncludeItem(const TVEXAWhatsNewItem& Item) = 0;
 
-protected:
+ protected:
   ~IVEXAWhatsNewParserFilter() = default;
 };
 
 class TVEXAWhatsNewParser {
-public:
+ public:
   // Reads the whole file (unpacking it when it is a ZIP archive) and parses it.
-  static void ParseFile(const std::string& Filename, TVEXAWhatsNew* WhatsNew, IVEXAWhatsNewParserFilter* Filter);
+  static void ParseFile(const std::string& Filename, TVEXAWhatsNew* WhatsNew,
+                        IVEXAWhatsNewParserFilter* Filter);
   // Adds the modules and the items the filter takes (all without a filter) to WhatsNew, which must
   // be given. A root other than "WhatsNew" or a format version other than 2 raises an error.
   static void Parse(const std::string& Data, TVEXAWhatsNew* WhatsNew, IVEXAWhatsNewParserFilter* Filter);

@@ -9,7 +9,9 @@ namespace VEXA::WhatsNew::PersistentObjects {
 std::vector<std::string> EnumIdentifiers(TVEXAWhatsNewChangeType) {
   return {"wnctUnknown", "wnctNew", "wnctFix", "wnctImproved"};
 }
-std::vector<std::string> EnumIdentifiers(TVEXAWhatsNewPriority) { return {"wnprNormal", "wnprHigh"}; }
+std::vector<std::string> EnumIdentifiers(TVEXAWhatsNewPriority) {
+  return {"wnprNormal", "wnprHigh"};
+}
 
 TVEXAWhatsNewModule* TVEXAWhatsNewModuleList::Add(const std::string& ID, const std::string& Name) {
   TVEXAWhatsNewModule* M = Add();
@@ -47,8 +49,9 @@ void TVEXAWhatsNewItem::CopyFrom(const TVEXAWhatsNewItem& ASource) {
   ModuleID = ASource.ModuleID;
 }
 
-TVEXAWhatsNewItem* TVEXAWhatsNewItemList::Add(int32_t ID, const std::string& Description, const std::string& Version,
-                                              System::TDateTime Date, TVEXAWhatsNewChangeType ChangeType,
+TVEXAWhatsNewItem* TVEXAWhatsNewItemList::Add(int32_t ID, const std::string& Description,
+                                              const std::string& Version, System::TDateTime Date,
+                                              TVEXAWhatsNewChangeType ChangeType,
                                               TVEXAWhatsNewPriority Priority, const std::string& ModuleID,
                                               int32_t HelpContext) {
   TVEXAWhatsNewItem* I = Add();
@@ -71,7 +74,8 @@ TVEXAWhatsNewItemListPriorityCounts TVEXAWhatsNewItemList::GetPriorityCounts() c
 }
 
 TVEXAWhatsNew::TVEXAWhatsNew()
-    : ModuleList(std::make_unique<TVEXAWhatsNewModuleList>()), ItemList(std::make_unique<TVEXAWhatsNewItemList>()) {}
+    : ModuleList(std::make_unique<TVEXAWhatsNewModuleList>()),
+      ItemList(std::make_unique<TVEXAWhatsNewItemList>()) {}
 
 void TVEXAWhatsNew::Clear() {
   ModuleList->Clear();

@@ -23,7 +23,7 @@ std::vector<std::string> EnumIdentifiers(TVEXAWhatsNewPriority);
 using TVEXAWhatsNewItemListPriorityCounts = std::array<int, 2>;
 
 class TVEXAWhatsNewModule : public TVEXAPersistent {
-public:
+ public:
   std::string ID;
   std::string Name;
   static void Publish(TPublisher<TVEXAWhatsNewModule>& P) {
@@ -34,7 +34,7 @@ public:
 };
 
 class TVEXAWhatsNewModuleList : public TVEXAPersistentList<TVEXAWhatsNewModule> {
-public:
+ public:
   TVEXAWhatsNewModule* Add(const std::string& ID, const std::string& Name);
   using TVEXAPersistentList<TVEXAWhatsNewModule>::Add;
   // Exact, case-sensitive; nullptr / -1 when absent. The index is rebuilt whenever its size differs
@@ -42,12 +42,12 @@ public:
   TVEXAWhatsNewModule* FindByID(const std::string& ID);
   int IndexOfByID(const std::string& ID);
 
-private:
+ private:
   std::unordered_map<std::string, int> FIDToIdxDict;
 };
 
 class TVEXAWhatsNewItem : public TVEXAPersistent {
-public:
+ public:
   int32_t ID = 0;
   std::string Description;
   std::string Version;
@@ -72,17 +72,17 @@ public:
 };
 
 class TVEXAWhatsNewItemList : public TVEXAPersistentList<TVEXAWhatsNewItem> {
-public:
-  TVEXAWhatsNewItem* Add(int32_t ID, const std::string& Description, const std::string& Version, System::TDateTime Date,
-                         TVEXAWhatsNewChangeType ChangeType, TVEXAWhatsNewPriority Priority,
-                         const std::string& ModuleID, int32_t HelpContext);
+ public:
+  TVEXAWhatsNewItem* Add(int32_t ID, const std::string& Description, const std::string& Version,
+                         System::TDateTime Date, TVEXAWhatsNewChangeType ChangeType,
+                         TVEXAWhatsNewPriority Priority, const std::string& ModuleID, int32_t HelpContext);
   using TVEXAPersistentList<TVEXAWhatsNewItem>::Add;
   TVEXAWhatsNewItemListPriorityCounts GetPriorityCounts() const;
 };
 
 // The notes: owns both lists (created here, so readers can fill them).
 class TVEXAWhatsNew : public TVEXAPersistent {
-public:
+ public:
   TVEXAWhatsNew();
   std::unique_ptr<TVEXAWhatsNewModuleList> ModuleList;
   std::unique_ptr<TVEXAWhatsNewItemList> ItemList;

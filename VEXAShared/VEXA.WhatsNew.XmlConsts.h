@@ -31,6 +31,7 @@ inline constexpr TVEXAWhatsNewXmlConsts VEXAWhatsNewXmlConsts{
     "WhatsNew",
     "Version",
     2,
-    {"Items", {"Item", "ID", "Date", "ChangeType", "HelpContextID", "Version", "Description", "Priority", "Module"}}};
+    {"Items",
+     {"Item", "ID", "Date", "ChangeType", "HelpContextID", "Version", "Description", "Priority", "Module"}}};
 
 }  // namespace VEXA::WhatsNew::XmlConsts

@@ -28,14 +28,18 @@ constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
 constexpr uintptr_t FlagFormat = 1;
 constexpr uintptr_t FlagHasDecl = 2;
 
-uintptr_t Flags(const xmlDoc* Doc) { return reinterpret_cast<uintptr_t>(Doc->_private); }
+uintptr_t Flags(const xmlDoc* Doc) {
+  return reinterpret_cast<uintptr_t>(Doc->_private);
+}
 void SetFlag(xmlDoc* Doc, uintptr_t F, bool On) {
   uintptr_t V = Flags(Doc);
   V = On ? (V | F) : (V & ~F);
   Doc->_private = reinterpret_cast<void*>(V);
 }
 
-IXMLDocument Wrap(xmlDocPtr Doc) { return IXMLDocument(Doc, [](xmlDoc* D) { xmlFreeDoc(D); }); }
+IXMLDocument Wrap(xmlDocPtr Doc) {
+  return IXMLDocument(Doc, [](xmlDoc* D) { xmlFreeDoc(D); });
+}
 
 std::string TrimMessage(const char* Msg) {
   std::string S = Msg ? Msg : "";
@@ -45,7 +49,7 @@ std::string TrimMessage(const char* Msg) {
 
 // Collects the first error libxml2 reports while alive, instead of printing to stderr.
 class TErrorCapture {
-public:
+ public:
   TErrorCapture() : FOldHandler(xmlStructuredError), FOldContext(xmlStructuredErrorContext) {
     xmlSetStructuredErrorFunc(this, &Handler);
   }
@@ -58,7 +62,7 @@ public:
   int Line = 0;
   int Column = 0;
 
-private:
+ private:
   static void Handler(void* Ctx, xmlErrorPtr E) {
     auto* Self = static_cast<TErrorCapture*>(Ctx);
     if (Self->Has || !E || E->level < XML_ERR_ERROR) return;
@@ -108,8 +112,8 @@ std::string DeclaredEncoding(const std::string& Bytes) {
 // Parses bytes into a document; Encoding forces the character set (nullptr: as declared).
 IXMLDocument ParseBytes(const std::string& Bytes, const char* Encoding, const char* Url) {
   TErrorCapture Errors;
-  xmlDocPtr Doc = xmlReadMemory(Bytes.data(), static_cast<int>(std::min<size_t>(Bytes.size(), INT32_MAX)), Url,
-                                Encoding, ParseOptions);
+  xmlDocPtr Doc = xmlReadMemory(Bytes.data(), static_cast<int>(std::min<size_t>(Bytes.size(), INT32_MAX)),
+                                Url, Encoding, ParseOptions);
   if (!Doc || Errors.Has) {
     if (Doc) xmlFreeDoc(Doc);
     std::string Reason = Errors.Has ? Errors.Message : "Document is empty";
@@ -146,11 +150,14 @@ void RemoveEmptyIn(const IXMLNodeList& Nodes, const std::vector<std::string>& Ke
     if (Node->type != XML_ELEMENT_NODE) continue;
     std::string Name = reinterpret_cast<const char*>(Node->name);
     if (!Keep.empty() && std::find(Keep.begin(), Keep.end(), Name) != Keep.end()) continue;
-    auto IsTextLike = [](xmlNodePtr N) { return N->type == XML_TEXT_NODE || N->type == XML_CDATA_SECTION_NODE; };
+    auto IsTextLike = [](xmlNodePtr N) {
+      return N->type == XML_TEXT_NODE || N->type == XML_CDATA_SECTION_NODE;
+    };
     IXMLNodeList Kids = VEXAXmlLib::ChildNodes(Node);
     if (!Kids.empty() && !(Kids.size() == 1 && IsTextLike(Kids[0]))) RemoveEmptyIn(Kids, Keep);
     Kids = VEXAXmlLib::ChildNodes(Node);
-    bool Empty = Kids.empty() || (Kids.size() == 1 && IsTextLike(Kids[0]) && VEXAXmlLib::NodeText(Node).empty());
+    bool Empty =
+        Kids.empty() || (Kids.size() == 1 && IsTextLike(Kids[0]) && VEXAXmlLib::NodeText(Node).empty());
     if (Node->properties == nullptr && Empty) {
       xmlUnlinkNode(Node);
       xmlFreeNode(Node);
@@ -185,8 +192,9 @@ std::string Reserialise(const std::string& Text, bool Pretty) {
   for (xmlNodePtr N = Source->children; N; N = N->next)
     CopyNodeInto(N, reinterpret_cast<xmlNodePtr>(Target.get()), Target);
   std::string Result = VEXAXmlLib::XmlText(Target);
-  if (!Pretty) Result.erase(std::remove_if(Result.begin(), Result.end(), [](char C) { return C == '\r' || C == '\n'; }),
-                            Result.end());
+  if (!Pretty)
+    Result.erase(std::remove_if(Result.begin(), Result.end(), [](char C) { return C == '\r' || C == '\n'; }),
+                 Result.end());
   return Result;
 }
 
@@ -202,9 +210,10 @@ void XsltErrorSink(void* Ctx, const char* Msg, ...) {
 
 }  // namespace
 
-EVEXAXmlDOMParseError::EVEXAXmlDOMParseError(std::string AReason, int ALine, int ALinePos, std::string ASrcText)
-    : Exception(fmt::format("Validation error: {}\r\nLine / Char: {} / {}\r\nSourceText: {}", AReason, ALine, ALinePos,
-                            ASrcText)),
+EVEXAXmlDOMParseError::EVEXAXmlDOMParseError(std::string AReason, int ALine, int ALinePos,
+                                             std::string ASrcText)
+    : Exception(fmt::format("Validation error: {}\r\nLine / Char: {} / {}\r\nSourceText: {}", AReason, ALine,
+                            ALinePos, ASrcText)),
       FReason(std::move(AReason)),
       FLine(ALine),
       FLinePos(ALinePos),
@@ -216,18 +225,34 @@ IXMLDocument VEXAXmlLib::XmlFromFile(const std::string& FileName) {
   return ParseBytes(std::string(M.View()), nullptr, FileName.c_str());
 }
 
-IXMLDocument VEXAXmlLib::XmlFromString(const std::string& Text) { return ParseBytes(Text, "UTF-8", nullptr); }
+IXMLDocument VEXAXmlLib::XmlFromString(const std::string& Text) {
+  return ParseBytes(Text, "UTF-8", nullptr);
+}
 
-IXMLDocument VEXAXmlLib::NewDocument() { return Wrap(xmlNewDoc(BAD_CAST "1.0")); }
+IXMLDocument VEXAXmlLib::NewDocument() {
+  return Wrap(xmlNewDoc(BAD_CAST "1.0"));
+}
 
-std::string VEXAXmlLib::PrettyFormat(const std::string& Text) { return Reserialise(Text, true); }
+std::string VEXAXmlLib::PrettyFormat(const std::string& Text) {
+  return Reserialise(Text, true);
+}
 
-std::string VEXAXmlLib::Linearize(const std::string& Text) { return Reserialise(Text, false); }
+std::string VEXAXmlLib::Linearize(const std::string& Text) {
+  return Reserialise(Text, false);
+}
 
-void VEXAXmlLib::SetXmlToFormat(const IXMLDocument& Doc) { SetFlag(Doc.get(), FlagFormat, true); }
-void VEXAXmlLib::SetXmlToFormat(IXMLNode Node) { SetFlag(Node->doc, FlagFormat, true); }
-void VEXAXmlLib::SetXmlToLinearize(const IXMLDocument& Doc) { SetFlag(Doc.get(), FlagFormat, false); }
-void VEXAXmlLib::SetXmlToLinearize(IXMLNode Node) { SetFlag(Node->doc, FlagFormat, false); }
+void VEXAXmlLib::SetXmlToFormat(const IXMLDocument& Doc) {
+  SetFlag(Doc.get(), FlagFormat, true);
+}
+void VEXAXmlLib::SetXmlToFormat(IXMLNode Node) {
+  SetFlag(Node->doc, FlagFormat, true);
+}
+void VEXAXmlLib::SetXmlToLinearize(const IXMLDocument& Doc) {
+  SetFlag(Doc.get(), FlagFormat, false);
+}
+void VEXAXmlLib::SetXmlToLinearize(IXMLNode Node) {
+  SetFlag(Node->doc, FlagFormat, false);
+}
 
 std::string VEXAXmlLib::XmlText(const IXMLDocument& Doc) {
   const bool Format = Flags(Doc.get()) & FlagFormat;
@@ -239,7 +264,8 @@ std::string VEXAXmlLib::XmlText(const IXMLDocument& Doc) {
     if (Format && N->next) xmlBufferCCat(Buf, "\n");
   }
   xmlSaveClose(Save);
-  std::string Body(reinterpret_cast<const char*>(xmlBufferContent(Buf)), static_cast<size_t>(xmlBufferLength(Buf)));
+  std::string Body(reinterpret_cast<const char*>(xmlBufferContent(Buf)),
+                   static_cast<size_t>(xmlBufferLength(Buf)));
   xmlBufferFree(Buf);
   std::string Result;
   if (Flags(Doc.get()) & FlagHasDecl) {
@@ -327,11 +353,12 @@ bool VEXAXmlLib::IsMSXml4Installed() {
 std::string VEXAXmlLib::TransformWithXsl(const std::string& Xml, const std::string& Xsl) {
   auto Load = [](const std::string& Text) {
     TErrorCapture Errors;
-    xmlDocPtr Doc = xmlReadMemory(Text.data(), static_cast<int>(std::min<size_t>(Text.size(), INT32_MAX)), nullptr,
-                                  "UTF-8", XML_PARSE_NONET);
+    xmlDocPtr Doc = xmlReadMemory(Text.data(), static_cast<int>(std::min<size_t>(Text.size(), INT32_MAX)),
+                                  nullptr, "UTF-8", XML_PARSE_NONET);
     if (!Doc || Errors.Has) {
       if (Doc) xmlFreeDoc(Doc);
-      throw SysUtils::Exception("Xml parser error: " + (Errors.Has ? Errors.Message : std::string("Document is empty")));
+      throw SysUtils::Exception("Xml parser error: " +
+                                (Errors.Has ? Errors.Message : std::string("Document is empty")));
     }
     return Doc;
   };
@@ -377,7 +404,8 @@ std::string VEXAXmlLib::TransformWithXsl(const std::string& Xml, const std::stri
   return Result;
 }
 
-void VEXAXmlLib::ValidateXmlWithXsd(const std::string& Xml, const std::string& Xsd, const std::string& Namespace) {
+void VEXAXmlLib::ValidateXmlWithXsd(const std::string& Xml, const std::string& Xsd,
+                                    const std::string& Namespace) {
   xmlSchemaPtr Schema = nullptr;
   {
     TErrorCapture Errors;
@@ -392,8 +420,9 @@ void VEXAXmlLib::ValidateXmlWithXsd(const std::string& Xml, const std::string& X
                                 "\": " + (Errors.Has ? Errors.Message : std::string("invalid schema")));
   }
   TErrorCapture Errors;
-  xmlTextReaderPtr Reader = xmlReaderForMemory(Xml.data(), static_cast<int>(std::min<size_t>(Xml.size(), INT32_MAX)),
-                                               nullptr, "UTF-8", XML_PARSE_NONET);
+  xmlTextReaderPtr Reader =
+      xmlReaderForMemory(Xml.data(), static_cast<int>(std::min<size_t>(Xml.size(), INT32_MAX)), nullptr,
+                         "UTF-8", XML_PARSE_NONET);
   if (Reader) {
     if (xmlTextReaderSetSchema(Reader, Schema) == 0)
       while (xmlTextReaderRead(Reader) == 1 && !Errors.Has) {
@@ -404,7 +433,8 @@ void VEXAXmlLib::ValidateXmlWithXsd(const std::string& Xml, const std::string& X
   }
   xmlSchemaFree(Schema);
   if (!Reader) throw EVEXAXmlDOMParseError("Document is empty", 0, 0, "");
-  if (Errors.Has) throw EVEXAXmlDOMParseError(Errors.Message, Errors.Line, Errors.Column, LineOfText(Xml, Errors.Line));
+  if (Errors.Has)
+    throw EVEXAXmlDOMParseError(Errors.Message, Errors.Line, Errors.Column, LineOfText(Xml, Errors.Line));
 }
 
 IXMLNodeList VEXAXmlLib::ChildNodes(IXMLNode Node) {

@@ -25,7 +25,7 @@ using IXMLNodeList = std::vector<xmlNodePtr>;
 // A parse or validation error with the parser's position:
 // "Validation error: <reason>\r\nLine / Char: <line> / <char>\r\nSourceText: <text of the line>".
 class EVEXAXmlDOMParseError : public SysUtils::Exception {
-public:
+ public:
   EVEXAXmlDOMParseError(std::string AReason, int ALine, int ALinePos, std::string ASrcText);
   const char* ClassName() const noexcept override { return "EVEXAXmlDOMParseError"; }
   const std::string& Reason() const { return FReason; }
@@ -33,7 +33,7 @@ public:
   int LinePos() const { return FLinePos; }
   const std::string& SrcText() const { return FSrcText; }
 
-private:
+ private:
   std::string FReason;
   int FLine;
   int FLinePos;
@@ -42,20 +42,20 @@ private:
 
 // Errors of the document layer ("Invalid node type").
 class EXMLDocError : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EXMLDocError"; }
 };
 
 // A failure inside the XSL or XSD engine (stylesheet or schema not usable, transformation failed).
 class EVEXAXmlEngineError : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EVEXAXmlEngineError"; }
 };
 
 class VEXAXmlLib {
-public:
+ public:
   // Parse failures raise EVEXAXmlDOMParseError; a missing file raises SysUtils::EFOpenError.
   static IXMLDocument XmlFromFile(const std::string& FileName);
   static IXMLDocument XmlFromString(const std::string& Text);
@@ -102,7 +102,8 @@ public:
   // "Xml parser error: <reason>".
   static std::string TransformWithXsl(const std::string& Xml, const std::string& Xsl);
   // Returns when Xml is valid against the schema; raises EVEXAXmlDOMParseError otherwise.
-  static void ValidateXmlWithXsd(const std::string& Xml, const std::string& Xsd, const std::string& Namespace);
+  static void ValidateXmlWithXsd(const std::string& Xml, const std::string& Xsd,
+                                 const std::string& Namespace);
 
   // Child nodes of a node in document order (helper for callers and RemoveEmptyNodes).
   static IXMLNodeList ChildNodes(IXMLNode Node);

@@ -23,8 +23,9 @@ namespace {
 constexpr int RowCount = 100000;
 
 std::vector<std::string> Row(int I) {
-  return {std::to_string(I), "Patient " + std::to_string(I), "12" + std::to_string(I % 97) + " Main St, Apt \"B\"",
-          I % 10 == 0 ? "two\r\nlines" : "Mobile", fmt::format("{:.2f}", I * 1.25)};
+  return {std::to_string(I), "Patient " + std::to_string(I),
+          "12" + std::to_string(I % 97) + " Main St, Apt \"B\"", I % 10 == 0 ? "two\r\nlines" : "Mobile",
+          fmt::format("{:.2f}", I * 1.25)};
 }
 
 const std::string& CsvText() {
@@ -41,8 +42,8 @@ void FillAddresses(TAddressList& L) {
     auto* A = L.Add();
     A->AddressID = I;
     A->AddressType = "Home";
-    A->SetValue(std::to_string(100 + I % 900) + " Oak Avenue", I % 7 == 0 ? "Suite\r\n200" : "", "Montgomery", "AL",
-                "36104" + std::to_string(1000 + I % 9000));
+    A->SetValue(std::to_string(100 + I % 900) + " Oak Avenue", I % 7 == 0 ? "Suite\r\n200" : "", "Montgomery",
+                "AL", "36104" + std::to_string(1000 + I % 9000));
   }
 }
 
@@ -82,7 +83,9 @@ void BM_CsvWriteRead(benchmark::State& State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
 }
 
-void BM_CsvBaselineCopy(benchmark::State& State) { CopyBytes(State, CsvText()); }
+void BM_CsvBaselineCopy(benchmark::State& State) {
+  CopyBytes(State, CsvText());
+}
 
 void BM_PersistentTextWriteRead(benchmark::State& State) {
   TAddressList Source;
@@ -98,7 +101,9 @@ void BM_PersistentTextWriteRead(benchmark::State& State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
 }
 
-void BM_PersistentTextBaselineCopy(benchmark::State& State) { CopyBytes(State, AddressText()); }
+void BM_PersistentTextBaselineCopy(benchmark::State& State) {
+  CopyBytes(State, AddressText());
+}
 
 BENCHMARK(BM_CsvWriteRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvBaselineCopy)->Unit(benchmark::kMillisecond);
@@ -107,7 +112,7 @@ BENCHMARK(BM_PersistentTextBaselineCopy)->Unit(benchmark::kMillisecond);
 
 // Collects the time per iteration of every run to print the ratios at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& Runs) override {
     // CPU time: steadier than wall time on a busy machine.
     for (const auto& R : Runs)
@@ -118,13 +123,14 @@ public:
     ConsoleReporter::Finalize();
     auto Ratio = [&](const char* Work, const char* Copy) {
       if (Times.count(Work) && Times.count(Copy) && Times[Copy] > 0)
-        fmt::print("{}: {:.1f}x the CPU time of copying the same bytes ({})\n", Work, Times[Work] / Times[Copy], Copy);
+        fmt::print("{}: {:.1f}x the CPU time of copying the same bytes ({})\n", Work,
+                   Times[Work] / Times[Copy], Copy);
     };
     Ratio("BM_CsvWriteRead", "BM_CsvBaselineCopy");
     Ratio("BM_PersistentTextWriteRead", "BM_PersistentTextBaselineCopy");
   }
 
-private:
+ private:
   std::map<std::string, double> Times;
 };
 

@@ -44,22 +44,25 @@ void DemoConfig(TDemoContext& Ctx) {
   TVEXADataListXml Section("Application", Settings, "Settings", "DataLists");
   DeclareApplicationSection(Section);
   Section.ReadConfigFromStorage();
-  Out << "Configuration section \"" << Section.ConfigName() << "\" written to and read back from " << Settings << ":\n";
+  Out << "Configuration section \"" << Section.ConfigName() << "\" written to and read back from " << Settings
+      << ":\n";
   for (const TVEXADataListItem* I : Section.Items()) {
     std::string Shown = I->Encrypted ? std::string(I->Value().size(), '*') : I->Value();
-    Out << "  " << I->ItemName << " = " << SysUtils::StringReplace(Shown, "\r\n", " / ", SysUtils::rfReplaceAll)
+    Out << "  " << I->ItemName << " = "
+        << SysUtils::StringReplace(Shown, "\r\n", " / ", SysUtils::rfReplaceAll)
         << (I->Encrypted ? "   (stored encrypted)" : "") << "\n";
   }
-  Out << "  chart numbers in use: " << (Section.LookUp("UseChartNumber")->GetAsBoolean() ? "yes" : "no") << "\n";
+  Out << "  chart numbers in use: " << (Section.LookUp("UseChartNumber")->GetAsBoolean() ? "yes" : "no")
+      << "\n";
 
   // Release notes: export compressed, import again, show them sorted.
   TVEXAWhatsNew Notes;
-  Notes.ItemList->Add(101, "Statements can be sent by e-mail", "1.0.0.1", DateUtils::EncodeDate(2024, 3, 1), wnctNew,
-                      wnprHigh, "Billing", 0);
-  Notes.ItemList->Add(102, "faster patient search", "1.0.0.1", DateUtils::EncodeDate(2024, 2, 12), wnctImproved,
-                      wnprNormal, "Common", 0);
-  Notes.ItemList->Add(103, "Age shown for patients born on 29 February", "1.0.0.1", DateUtils::EncodeDate(2024, 2, 12),
-                      wnctFix, wnprHigh, "Common", 0);
+  Notes.ItemList->Add(101, "Statements can be sent by e-mail", "1.0.0.1", DateUtils::EncodeDate(2024, 3, 1),
+                      wnctNew, wnprHigh, "Billing", 0);
+  Notes.ItemList->Add(102, "faster patient search", "1.0.0.1", DateUtils::EncodeDate(2024, 2, 12),
+                      wnctImproved, wnprNormal, "Common", 0);
+  Notes.ItemList->Add(103, "Age shown for patients born on 29 February", "1.0.0.1",
+                      DateUtils::EncodeDate(2024, 2, 12), wnctFix, wnprHigh, "Common", 0);
   auto* Consts = VEXA::WhatsNew::Consts::VEXAWhatsNewConsts();
   const std::string Dat = Ctx.DataDir + "/" + Consts->CompressedFileName;
   TVEXAWhatsNewParser::SaveToFile(Notes, Dat, true);

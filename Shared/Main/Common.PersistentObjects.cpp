@@ -44,7 +44,9 @@ void TAddress::CopyFrom(const TAddress* Address) {
   Zipcode = Address->Zipcode;
 }
 
-std::string TAddress::Street1And2() const { return Street2.empty() ? Street1 : Street1 + " " + Street2; }
+std::string TAddress::Street1And2() const {
+  return Street2.empty() ? Street1 : Street1 + " " + Street2;
+}
 
 std::string TAddress::CityStateZip() const {
   return City + ", " + State + " " + VEXAFormatSettings::FormatZipcode(Zipcode);

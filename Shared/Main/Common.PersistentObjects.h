@@ -16,7 +16,7 @@ enum TRelation { relUnknown, relChild, relSelf, relSpouse, relOther };
 std::vector<std::string> EnumIdentifiers(TRelation);
 
 class THIECodeType : public TVEXAPersistent {
-public:
+ public:
   std::string Value;
   std::string CodingSystem;
   std::string Version;
@@ -29,13 +29,13 @@ public:
 };
 
 class THIECodes : public TVEXAPersistentList<THIECodeType> {
-public:
+ public:
   // "CodingSystem: Value" of each code joined by "; "; "" for no codes.
   std::string AsSingleLine() const;
 };
 
 class TAddress : public TVEXAPersistent {
-public:
+ public:
   int32_t AddressID = 0;
   std::string AddressType;
   std::string City;
@@ -71,14 +71,14 @@ public:
   // Street1, Street2 (when present) and city-state-zip on lines separated by CR LF.
   std::string FullWithLineFeeds() const;
 
-private:
+ private:
   std::string CityStateZip() const;
 };
 
 class TAddressList : public TVEXAPersistentList<TAddress> {};
 
 class TPhoneNumber : public TVEXAPersistent {
-public:
+ public:
   int32_t PhoneID = 0;
   std::string PhoneNumber;
   std::string PhoneType;

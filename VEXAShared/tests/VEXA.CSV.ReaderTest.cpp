@@ -61,7 +61,8 @@ TEST(VEXACSVReader, ListToCsvToListRoundTripsAwkwardValues) {
 
 TEST(VEXACSVReader, FileRoundTripKeepsWindows1252Characters) {
   const std::string Name =
-      (std::filesystem::temp_directory_path() / ("vexa_csv_rt_" + std::to_string(::getpid()) + ".csv")).string();
+      (std::filesystem::temp_directory_path() / ("vexa_csv_rt_" + std::to_string(::getpid()) + ".csv"))
+          .string();
   {
     TVEXACSVWriterFile W(Name, 2, {"A", "B"});
     W.AddRow({"Müller\r\nStraße", "€ \"5\""});

@@ -54,9 +54,23 @@ TEST(VEXACSVWriter, ChecksColumnAndValueCounts) {
   };
   const TCase Cases[] = {
       {"zero columns", [] { TVEXACSVWriterString W(0); }, "There must be at least one column."},
-      {"header 2 for 3", [] { TVEXACSVWriterString W(3, {"a", "b"}); }, "HeaderValues count does not match column count"},
-      {"row too short", [] { TVEXACSVWriterString W(2); W.AddRow({"x"}); }, "RowValues count does not match column count"},
-      {"row too long", [] { TVEXACSVWriterString W(1); W.AddRow({"x", "y"}); }, "RowValues count does not match column count"},
+      {"header 2 for 3",
+       [] {
+         TVEXACSVWriterString W(3, {"a", "b"});
+       },
+       "HeaderValues count does not match column count"},
+      {"row too short",
+       [] {
+         TVEXACSVWriterString W(2);
+         W.AddRow({"x"});
+       },
+       "RowValues count does not match column count"},
+      {"row too long",
+       [] {
+         TVEXACSVWriterString W(1);
+         W.AddRow({"x", "y"});
+       },
+       "RowValues count does not match column count"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -75,7 +89,9 @@ TEST(VEXACSVWriter, FileOutputEndsEveryLineWithCrLfInWindows1252) {
     TVEXACSVWriterFile W(Name, 2, {"H1", "H2"});
     W.AddRow({"Müller", "€5"});
   }
-  EXPECT_EQ(ReadFileBytes(Name), "\"H1\",\"H2\"\r\n\"M\xFCller\",\"\x80" "5\"\r\n");
+  EXPECT_EQ(ReadFileBytes(Name),
+            "\"H1\",\"H2\"\r\n\"M\xFCller\",\"\x80"
+            "5\"\r\n");
   std::filesystem::remove(Name);
 }
 
@@ -86,4 +102,3 @@ TEST(VEXACSVWriter, FileIsReplacedAtConstructionEvenWithoutRows) {
   EXPECT_EQ(ReadFileBytes(Name), "");
   std::filesystem::remove(Name);
 }
-

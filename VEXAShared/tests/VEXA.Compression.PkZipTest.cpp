@@ -17,11 +17,10 @@ namespace {
 
 // A fresh folder per test, removed afterwards.
 class PkZipTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("vexa_zip_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() / ("vexa_zip_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -93,7 +92,8 @@ TEST_F(PkZipTest, StreamToZipToStreamRoundTripsAwkwardPayloads) {
     {
       zip_error_t Err;
       zip_error_init(&Err);
-      zip_source_t* S = zip_source_buffer_create(Zipped.DataString().data(), Zipped.DataString().size(), 0, &Err);
+      zip_source_t* S =
+          zip_source_buffer_create(Zipped.DataString().data(), Zipped.DataString().size(), 0, &Err);
       zip_t* Z = zip_open_from_source(S, ZIP_RDONLY, &Err);
       ASSERT_NE(Z, nullptr);
       EXPECT_EQ(zip_get_num_entries(Z, 0), 1);
@@ -187,7 +187,8 @@ TEST_F(PkZipTest, AddToStreamIsUnsupportedAfterTheExistenceCheck) {
   WriteFile("ok.txt", "ok");
   Classes::TMemoryStream S;
   TVEXAPkZipCompress C(nullptr);
-  EXPECT_EQ(MessageOf([&] { C.AddFileToStream("a.zip", P("nope"), &S); }), "File does not exist: " + P("nope"));
+  EXPECT_EQ(MessageOf([&] { C.AddFileToStream("a.zip", P("nope"), &S); }),
+            "File does not exist: " + P("nope"));
   try {
     C.AddFileToStream("a.zip", P("ok.txt"), &S);
     FAIL();
@@ -238,7 +239,8 @@ TEST_F(PkZipTest, ExtractFileByMaskRestoresStoredPaths) {
 }
 
 TEST_F(PkZipTest, EntriesEscapingTheTargetAreRefusedBeforeAnythingIsWritten) {
-  const char* Bad[] = {"../evil.txt", "a/../../evil.txt", "/etc/evil.txt", "..\\evil.txt", "C:\\evil.txt", ".."};
+  const char* Bad[] = {"../evil.txt",  "a/../../evil.txt", "/etc/evil.txt",
+                       "..\\evil.txt", "C:\\evil.txt",     ".."};
   for (const char* Name : Bad) {
     SCOPED_TRACE(Name);
     MakeRawZip("bad.zip", {{"good.txt", "fine"}, {Name, "evil"}});
@@ -246,7 +248,8 @@ TEST_F(PkZipTest, EntriesEscapingTheTargetAreRefusedBeforeAnythingIsWritten) {
       TVEXAPkZipDecompress(nullptr).ExtractAll(P("bad.zip"), P("target"));
       ADD_FAILURE() << "extracted";
     } catch (const EVEXAPkZipError& E) {
-      EXPECT_EQ(E.Message(), std::string("Archive entry would be extracted outside the target directory: ") + Name);
+      EXPECT_EQ(E.Message(),
+                std::string("Archive entry would be extracted outside the target directory: ") + Name);
     }
     EXPECT_FALSE(fs::exists(P("target/good.txt")));
     EXPECT_FALSE(fs::exists(P("evil.txt")));

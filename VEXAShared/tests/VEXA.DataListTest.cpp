@@ -19,7 +19,7 @@ namespace {
 
 // Points the user configuration folder and the key file into a fresh temporary folder.
 class DataListTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Dir = fs::temp_directory_path() / ("vexa_dl_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -51,7 +51,7 @@ protected:
 
 // A database section over an in-memory server; the cipher marks values so the tests can see it ran.
 class TMemoryDB : public TVEXADataListDB {
-public:
+ public:
   using TVEXADataListDB::TVEXADataListDB;
   std::map<std::pair<std::string, int>, std::string> Server;
   int Writes = 0;
@@ -79,8 +79,15 @@ std::string MessageOf(F&& Fn) {
 }
 
 std::vector<std::string> AwkwardTexts() {
-  return {"", "plain", "two\r\nlines", "lone\nLF", "lone\rCR", "]]> inside <cdata> & \"quotes\"", "Müller – 日本語",
-          std::string(100000, 'q'), "  padded  "};
+  return {"",
+          "plain",
+          "two\r\nlines",
+          "lone\nLF",
+          "lone\rCR",
+          "]]> inside <cdata> & \"quotes\"",
+          "Müller – 日本語",
+          std::string(100000, 'q'),
+          "  padded  "};
 }
 
 }  // namespace
@@ -209,7 +216,8 @@ TEST_F(DataListTest, CipherSealsWithAKeyFileCreatedOnFirstUse) {
   std::string Tampered = Sealed;
   Tampered[Tampered.size() / 2] = Tampered[Tampered.size() / 2] == 'A' ? 'B' : 'A';
   EXPECT_EQ(MessageOf([&] { TVEXADataListCipher::Decrypt(Tampered); }), "Encrypted value could not be read");
-  EXPECT_EQ(MessageOf([&] { TVEXADataListCipher::Decrypt("not base64 !"); }), "Encrypted value could not be read");
+  EXPECT_EQ(MessageOf([&] { TVEXADataListCipher::Decrypt("not base64 !"); }),
+            "Encrypted value could not be read");
   // Another key cannot open it.
   TVEXADataListCipher::SetKeyFileName((Dir / "other.key").string());
   EXPECT_EQ(MessageOf([&] { TVEXADataListCipher::Decrypt(Sealed); }), "Encrypted value could not be read");
@@ -221,7 +229,8 @@ TEST_F(DataListTest, RegistryRoundTripsAwkwardValuesAndEncryptsSecrets) {
     TVEXADataListRegistry L(HKEY_CURRENT_USER, "Section", "Software\\Quillon");
     L.AddConfigItem("Number", 5)->SetAsInteger(-123456);
     L.AddConfigItem("Flag", false)->SetAsBoolean(true);
-    for (size_t I = 0; I < Texts.size(); ++I) L.AddConfigItem("T" + std::to_string(I), "d")->SetValue(Texts[I]);
+    for (size_t I = 0; I < Texts.size(); ++I)
+      L.AddConfigItem("T" + std::to_string(I), "d")->SetValue(Texts[I]);
     TVEXADataListItem* Secret = L.AddConfigItem("Password", "");
     Secret->Encrypted = true;
     Secret->SetValue("hunter2");
@@ -254,7 +263,8 @@ TEST_F(DataListTest, RegistryChecks) {
   EXPECT_EQ(MessageOf([&] { NoRoot.ReadConfigFromStorage(); }), "No ConfigRootKey specified (VEXA.DataList)");
   TVEXADataListRegistry L(HKEY_LOCAL_MACHINE, "S", "Root");
   L.AddConfigItem("Num", 1)->Encrypted = true;
-  EXPECT_EQ(MessageOf([&] { L.ReadConfigFromStorage(); }), "Num: item cannot be encrypted and not a string type");
+  EXPECT_EQ(MessageOf([&] { L.ReadConfigFromStorage(); }),
+            "Num: item cannot be encrypted and not a string type");
   EXPECT_EQ(L.SectionKey(), "HKEY_LOCAL_MACHINE\\Root\\S");
 }
 
@@ -288,7 +298,8 @@ TEST_F(DataListTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   int Files = 0;
   for (const auto& E : fs::directory_iterator(Dir)) Files += E.is_regular_file();
   EXPECT_EQ(Files, 1);
-  EXPECT_THROW(WriteFileAtomically((Dir / "no" / "such" / "dir" / "f").string(), "x", 0600), SysUtils::EStreamError);
+  EXPECT_THROW(WriteFileAtomically((Dir / "no" / "such" / "dir" / "f").string(), "x", 0600),
+               SysUtils::EStreamError);
 }
 
 TEST_F(DataListTest, XmlRoundTripsAwkwardValuesAndKeepsOtherSections) {
@@ -300,7 +311,8 @@ TEST_F(DataListTest, XmlRoundTripsAwkwardValuesAndKeepsOtherSections) {
     Other.WriteConfigToStorage();
     TVEXADataListXml L("Main", File, "Settings", "DataLists");
     L.AddConfigItem("Number", 3)->SetAsInteger(99);
-    for (size_t I = 0; I < Texts.size(); ++I) L.AddConfigItem("T" + std::to_string(I), "d")->SetValue(Texts[I]);
+    for (size_t I = 0; I < Texts.size(); ++I)
+      L.AddConfigItem("T" + std::to_string(I), "d")->SetValue(Texts[I]);
     TVEXADataListItem* Secret = L.AddConfigItem("Secret", "");
     Secret->Encrypted = true;
     Secret->SetValue("hunter2");

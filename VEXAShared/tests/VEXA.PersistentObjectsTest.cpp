@@ -11,10 +11,12 @@ using namespace VEXA::PersistentObjects;
 namespace {
 
 enum TColor { clRed, clGreen, clBlue };
-std::vector<std::string> EnumIdentifiers(TColor) { return {"clRed", "clGreen", "clBlue"}; }
+std::vector<std::string> EnumIdentifiers(TColor) {
+  return {"clRed", "clGreen", "clBlue"};
+}
 
 class TChild : public TVEXAPersistent {
-public:
+ public:
   std::string Name;
   int32_t Rank = 0;
   static void Publish(TPublisher<TChild>& P) {
@@ -25,7 +27,7 @@ public:
 };
 
 class TBase : public TVEXAPersistent {
-public:
+ public:
   std::string BaseText;
   static void Publish(TPublisher<TBase>& P) { P.Add("BaseText", &TBase::BaseText); }
   VEXA_PERSISTENT_CLASS(TBase, TVEXAPersistent)
@@ -33,7 +35,7 @@ public:
 
 // Every kind of stored property, below a parent with one of its own.
 class TSample : public TBase {
-public:
+ public:
   TSample() : Child(std::make_unique<TChild>()), Children(std::make_unique<TVEXAPersistentList<TChild>>()) {}
   int32_t Count = 0;
   std::string Text;
@@ -65,7 +67,7 @@ public:
 };
 
 class TWithInt64 : public TVEXAPersistent {
-public:
+ public:
   std::string Before;
   int64_t Big = 0;
   static void Publish(TPublisher<TWithInt64>& P) {
@@ -76,7 +78,7 @@ public:
 };
 
 class TWithFields : public TVEXAPersistent {
-public:
+ public:
   TVEXAPersistentStringField* Note = new TVEXAPersistentStringField;
   TVEXAPersistentDateTimeField* When = new TVEXAPersistentDateTimeField;
   TVEXAPersistentCurrencyField* Price = new TVEXAPersistentCurrencyField;
@@ -175,10 +177,11 @@ std::string MessageOf(F&& Fn) {
 TEST(VEXAPersistentObjects, PropertyOrderIsOwnClassFirstThenParents) {
   std::vector<std::string> Names;
   for (const TPropInfo* P : TSample::StaticClassInfo().Properties()) Names.push_back(P->Name);
-  EXPECT_EQ(Names, (std::vector<std::string>{"Count", "Text", "Flag", "Color", "Amount", "Money", "Colors", "Note", "Score", "Child",
-                                             "Children", "Last", "BaseText"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"Count", "Text", "Flag", "Color", "Amount", "Money", "Colors",
+                                             "Note", "Score", "Child", "Children", "Last", "BaseText"}));
   std::vector<std::string> FieldNames;
-  for (const TPropInfo* P : TVEXAPersistentIntegerField::StaticClassInfo().Properties()) FieldNames.push_back(P->Name);
+  for (const TPropInfo* P : TVEXAPersistentIntegerField::StaticClassInfo().Properties())
+    FieldNames.push_back(P->Name);
   EXPECT_EQ(FieldNames, (std::vector<std::string>{"IsDefined", "RawValue", "RawIsNull"}));
   TSample S;
   const TVEXAPersistent& AsBase = S;
@@ -220,7 +223,15 @@ TEST(VEXAPersistentObjects, ObjectToBinaryToObjectRoundTripsAwkwardValues) {
 
 TEST(VEXAPersistentObjects, NumbersRoundTripInBothForms) {
   const int32_t Ints[] = {0, -1, 127, -128, 128, -129, 32767, -32768, 32768, INT32_MAX, INT32_MIN};
-  const double Floats[] = {0, 1.5, -2.25, 0.1, 1e-7, 123456789.125, 99999999999999.9, 1e20, -3.5e300,
+  const double Floats[] = {0,
+                           1.5,
+                           -2.25,
+                           0.1,
+                           1e-7,
+                           123456789.125,
+                           99999999999999.9,
+                           1e20,
+                           -3.5e300,
                            DateUtils::EncodeDate(2020, 1, 31) + 0.75};
   for (int32_t I : Ints)
     for (double F : Floats) {
@@ -228,8 +239,8 @@ TEST(VEXAPersistentObjects, NumbersRoundTripInBothForms) {
       TSample Out, ViaText, ViaBinary;
       Out.Count = I;
       Out.Amount = F;
-      TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out),
-                                                         ViaText);
+      TVEXAPersistentReaderString().ReadObjectFromString(
+          TVEXAPersistentWriterString().WriteObjectToString(Out), ViaText);
       EXPECT_EQ(ViaText.Count, I);
       EXPECT_EQ(ViaText.Amount, F);  // 15 significant digits hold each of these exactly
       Classes::TMemoryStream M;
@@ -274,7 +285,8 @@ TEST(VEXAPersistentObjects, TextFormValuesLineByLine) {
   S.Child->Name = "kid";
   S.Children->Add()->Name = "c1";
   const std::string Expected =
-      "7\r\na<!CRLF!>b\r\nFalse\r\nclRed\r\n0.000000000000000000\r\n0.000000000000000000\r\nclGreen,clBlue\r\n"
+      "7\r\na<!CRLF!>b\r\nFalse\r\nclRed\r\n0.000000000000000000\r\n0.000000000000000000\r\nclGreen,"
+      "clBlue\r\n"
       "False\r\n\r\nTrue\r\nFalse\r\n0\r\nTrue\r\n"
       "kid\r\n0\r\n1\r\nc1\r\n0\r\n\r\n";
   EXPECT_EQ(TVEXAPersistentWriterString().WriteObjectToString(S), Expected);
@@ -287,7 +299,8 @@ TEST(VEXAPersistentObjects, LoneLineBreaksAreEscapedAndReadBackExactly) {
   TChild Out, In;
   Out.Name = "first\nsecond";
   Out.Rank = 42;
-  TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out), In);
+  TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out),
+                                                     In);
   EXPECT_EQ(In.Name, "first\nsecond");
   EXPECT_EQ(In.Rank, 42);
 }
@@ -299,12 +312,15 @@ TEST(VEXAPersistentObjects, ValuesHoldingAMarkerAreRefusedByTheTextWriters) {
   };
   const TCase Cases[] = {
       {"x<!CRLF!>y",
-       "CRLF escape sequence found in value - this is not currently allowed in the string reader/writer.  Sequence: "
+       "CRLF escape sequence found in value - this is not currently allowed in the string reader/writer.  "
+       "Sequence: "
        "<!CRLF!>"},
       {"<!CR!>",
-       "CR escape sequence found in value - this is not currently allowed in the string reader/writer.  Sequence: <!CR!>"},
+       "CR escape sequence found in value - this is not currently allowed in the string reader/writer.  "
+       "Sequence: <!CR!>"},
       {"a<!LF!>",
-       "LF escape sequence found in value - this is not currently allowed in the string reader/writer.  Sequence: <!LF!>"},
+       "LF escape sequence found in value - this is not currently allowed in the string reader/writer.  "
+       "Sequence: <!LF!>"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Value);
@@ -334,8 +350,10 @@ TEST(VEXAPersistentObjects, FieldNeverSetAndNullFields) {
   EXPECT_TRUE(In.Price->IsNull());
   EXPECT_EQ(In.Price->AsString(), "");
   EXPECT_TRUE(In.Done->Value());
-  EXPECT_EQ(MessageOf([&] { (void)In.Note->Value(); }), "Value has not been defined (VEXA.PersistentObjects)");
-  EXPECT_EQ(MessageOf([&] { (void)In.Note->IsNull(); }), "Value has not been defined (VEXA.PersistentObjects)");
+  EXPECT_EQ(MessageOf([&] { (void)In.Note->Value(); }),
+            "Value has not been defined (VEXA.PersistentObjects)");
+  EXPECT_EQ(MessageOf([&] { (void)In.Note->IsNull(); }),
+            "Value has not been defined (VEXA.PersistentObjects)");
 }
 
 TEST(VEXAPersistentObjects, TypedFieldTexts) {
@@ -400,7 +418,8 @@ TEST(VEXAPersistentObjects, UnsupportedKindRaisesOnWriteAndRead) {
   EXPECT_EQ(MessageOf([&] { TVEXAPersistentWriterString().WriteObjectToString(Obj); }),
             "Unsupported property type: tkInt64");
   Classes::TMemoryStream M;
-  EXPECT_THROW(TVEXAPersistentWriterBinary::SingleCall(Obj, &M, false), EVEXAPersistentObjectsUnsupportedPropertyKind);
+  EXPECT_THROW(TVEXAPersistentWriterBinary::SingleCall(Obj, &M, false),
+               EVEXAPersistentObjectsUnsupportedPropertyKind);
   EXPECT_EQ(MessageOf([&] { TVEXAPersistentReaderString().ReadObjectFromString("x\r\n1", Obj); }),
             "Unsupported property type: tkInt64");
   EXPECT_EQ(Obj.Before, "x");  // values before the unsupported one were assigned
@@ -408,7 +427,8 @@ TEST(VEXAPersistentObjects, UnsupportedKindRaisesOnWriteAndRead) {
 
 TEST(VEXAPersistentObjects, MalformedTextFails) {
   TChild C;
-  EXPECT_THROW(TVEXAPersistentReaderString().ReadObjectFromString("only one line", C), SysUtils::EStringListError);
+  EXPECT_THROW(TVEXAPersistentReaderString().ReadObjectFromString("only one line", C),
+               SysUtils::EStringListError);
   EXPECT_THROW(TVEXAPersistentReaderString().ReadObjectFromString("n\r\n12x", C), SysUtils::EConvertError);
   TSample S;
   std::string Text = TVEXAPersistentWriterString().WriteObjectToString(S);
@@ -491,7 +511,7 @@ TEST(VEXAPersistentObjects, StringExAddsLines) {
 
 TEST(VEXAPersistentObjects, SafeToDestroyGuardsFree) {
   class TShared : public TVEXAPersistentSafeToDestroy {
-  public:
+   public:
     static void Publish(TPublisher<TShared>&) {}
     VEXA_PERSISTENT_CLASS(TShared, TVEXAPersistentSafeToDestroy)
   };

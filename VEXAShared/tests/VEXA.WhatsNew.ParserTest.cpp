@@ -82,7 +82,8 @@ TEST(VEXAWhatsNewParser, FilterDecidesWhichItemsAreTaken) {
 
 TEST(VEXAWhatsNewParser, ExportAndReimportPlainAndCompressed) {
   TVEXAWhatsNew Out;
-  const std::string Descriptions[] = {"", "two\r\nlines", "]]> <tag> & \"q\"", "Ñandú 東京", std::string(50000, 'w')};
+  const std::string Descriptions[] = {"", "two\r\nlines", "]]> <tag> & \"q\"", "Ñandú 東京",
+                                      std::string(50000, 'w')};
   int Id = 0;
   for (const auto& D : Descriptions) {
     ++Id;

@@ -28,8 +28,8 @@ TEST(VEXAWhatsNewPersistentObjects, SortByModuleThenDayThenDescriptionIgnoringCa
   Items->Add(4, "older common", "1", EncodeDate(2021, 5, 1), wnctImproved, wnprNormal, "Common", 0);
   Items->Add(5, "unlisted module", "1", EncodeDate(2030, 1, 1), wnctNew, wnprNormal, "Nowhere", 0);
   W.SortItems();
-  EXPECT_EQ(Descriptions(W),
-            (std::vector<std::string>{"unlisted module", "older common", "a common", "B common", "Billing early"}));
+  EXPECT_EQ(Descriptions(W), (std::vector<std::string>{"unlisted module", "older common", "a common",
+                                                       "B common", "Billing early"}));
 }
 
 TEST(VEXAWhatsNewPersistentObjects, ModuleIndexRebuildsAfterAddAndRefusesDuplicates) {
@@ -60,8 +60,8 @@ TEST(VEXAWhatsNewPersistentObjects, PriorityCountsAndCopy) {
 TEST(VEXAWhatsNewPersistentObjects, NotesRoundTripThroughTheTextForm) {
   TVEXAWhatsNew Out;
   Out.ModuleList->Add("Common", "Common");
-  Out.ItemList->Add(7, "Line one\r\nline two", "1.2.3.4", EncodeDate(2024, 2, 29), wnctImproved, wnprHigh, "Common",
-                    11);
+  Out.ItemList->Add(7, "Line one\r\nline two", "1.2.3.4", EncodeDate(2024, 2, 29), wnctImproved, wnprHigh,
+                    "Common", 11);
   const std::string Text = TVEXAPersistentWriterString().WriteObjectToString(Out);
   EXPECT_EQ(Text.substr(0, 22), "1\r\nCommon\r\nCommon\r\n1\r\n");
   TVEXAWhatsNew In;

@@ -17,10 +17,12 @@ std::string MessageOf(F&& Fn) {
 }  // namespace
 
 TEST(VEXAXmlLib, PrettyAndLinearRoundTrip) {
-  const std::string Linear = "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/><!--n--><d><![CDATA[<x>]]></d></a>";
+  const std::string Linear =
+      "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/><!--n--><d><![CDATA[<x>]]></d></a>";
   const std::string Pretty = VEXAXmlLib::PrettyFormat(Linear);
   EXPECT_EQ(Pretty,
-            "<?xml version=\"1.0\"?>\n<a x=\"1\">\n  <b>t &amp; u</b>\n  <c/>\n  <!--n-->\n  <d><![CDATA[<x>]]></d>\n</a>");
+            "<?xml version=\"1.0\"?>\n<a x=\"1\">\n  <b>t &amp; u</b>\n  <c/>\n  <!--n-->\n  "
+            "<d><![CDATA[<x>]]></d>\n</a>");
   EXPECT_EQ(VEXAXmlLib::Linearize(Pretty), Linear);
   EXPECT_EQ(VEXAXmlLib::LinearizeXmlData(VEXAXmlLib::FormatXmlData(Linear)), Linear);
 }
@@ -30,7 +32,8 @@ TEST(VEXAXmlLib, DeclarationOnlyWhenTheSourceHadOneAndItsValuesAreKept) {
   EXPECT_EQ(VEXAXmlLib::Linearize("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><a/>"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><a/>");
   // A top-level comment beside the root keeps one declaration.
-  EXPECT_EQ(VEXAXmlLib::Linearize("<?xml version=\"1.0\"?><!--c--><a/>"), "<?xml version=\"1.0\"?><!--c--><a/>");
+  EXPECT_EQ(VEXAXmlLib::Linearize("<?xml version=\"1.0\"?><!--c--><a/>"),
+            "<?xml version=\"1.0\"?><!--c--><a/>");
 }
 
 TEST(VEXAXmlLib, LinearizeRemovesLineBreaksInsideText) {
@@ -41,8 +44,7 @@ TEST(VEXAXmlLib, ParseErrorsAndUntrustedInput) {
   EXPECT_THROW(VEXAXmlLib::XmlFromString("<a><b></a>"), EVEXAXmlDOMParseError);
   EXPECT_THROW(VEXAXmlLib::XmlFromString(""), EVEXAXmlDOMParseError);
   // External entities are neither loaded nor substituted.
-  auto Doc = VEXAXmlLib::XmlFromString(
-      "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>");
+  auto Doc = VEXAXmlLib::XmlFromString("<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>");
   EXPECT_EQ(VEXAXmlLib::NodeText(xmlDocGetRootElement(Doc.get())).find("root:"), std::string::npos);
   // A document type cannot be cloned, so re-serialising such a document fails as it did before.
   EXPECT_EQ(MessageOf([] { VEXAXmlLib::PrettyFormat("<!DOCTYPE a><a/>"); }), "Invalid node type");
@@ -70,7 +72,8 @@ TEST(VEXAXmlLib, SetNodeTextAsCDATA) {
   VEXAXmlLib::SetNodeTextAsCDATA(VEXAXmlLib::FindChildElement(Root, "elem"), "ignored");
   EXPECT_EQ(VEXAXmlLib::XmlText(Doc),
             "<r><plain><![CDATA[second]]></plain><none><![CDATA[n]]></none><elem><x/></elem></r>");
-  EXPECT_EQ(MessageOf([] { VEXAXmlLib::SetNodeTextAsCDATA(nullptr, "x"); }), "Assertion failure (VEXA.Xml.Lib)");
+  EXPECT_EQ(MessageOf([] { VEXAXmlLib::SetNodeTextAsCDATA(nullptr, "x"); }),
+            "Assertion failure (VEXA.Xml.Lib)");
 }
 
 TEST(VEXAXmlLib, CloneNodeToDocShallowAndDeep) {
@@ -82,8 +85,9 @@ TEST(VEXAXmlLib, CloneNodeToDocShallowAndDeep) {
   xmlAddChild(Shallow, Deep);
   EXPECT_EQ(VEXAXmlLib::XmlText(Dst), "<a k=\"v\"><a k=\"v\"><b>t</b></a></a>");
   EXPECT_EQ(Deep->doc, Dst.get());
-  EXPECT_EQ(MessageOf([&] { VEXAXmlLib::CloneNodeToDoc(reinterpret_cast<xmlNodePtr>(Src.get()), Dst, true); }),
-            "Invalid node type");
+  EXPECT_EQ(
+      MessageOf([&] { VEXAXmlLib::CloneNodeToDoc(reinterpret_cast<xmlNodePtr>(Src.get()), Dst, true); }),
+      "Invalid node type");
 }
 
 TEST(VEXAXmlLib, GetSingleNodeListText) {
@@ -97,7 +101,8 @@ TEST(VEXAXmlLib, GetSingleNodeListText) {
 TEST(VEXAXmlLib, TransformWithXsl) {
   const std::string Xsl =
       "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-      "<xsl:output method=\"text\"/><xsl:template match=\"/\">Hello <xsl:value-of select=\"/p/@n\"/></xsl:template>"
+      "<xsl:output method=\"text\"/><xsl:template match=\"/\">Hello <xsl:value-of "
+      "select=\"/p/@n\"/></xsl:template>"
       "</xsl:stylesheet>";
   EXPECT_EQ(VEXAXmlLib::TransformWithXsl("<p n=\"Ann\"/>", Xsl), "Hello Ann");
   std::string M = MessageOf([&] { VEXAXmlLib::TransformWithXsl("<p>", Xsl); });
@@ -110,7 +115,8 @@ TEST(VEXAXmlLib, ValidateXmlWithXsdReportsLineCharAndSource) {
   const std::string Xsd =
       "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
       "<xs:element name=\"p\"><xs:complexType><xs:sequence>"
-      "<xs:element name=\"age\" type=\"xs:integer\"/></xs:sequence></xs:complexType></xs:element></xs:schema>";
+      "<xs:element name=\"age\" "
+      "type=\"xs:integer\"/></xs:sequence></xs:complexType></xs:element></xs:schema>";
   EXPECT_NO_THROW(VEXAXmlLib::ValidateXmlWithXsd("<p><age>4</age></p>", Xsd, ""));
   try {
     VEXAXmlLib::ValidateXmlWithXsd("<p>\n  <age>four</age>\n</p>", Xsd, "");
@@ -119,7 +125,7 @@ TEST(VEXAXmlLib, ValidateXmlWithXsdReportsLineCharAndSource) {
     EXPECT_EQ(E.Line(), 2);
     EXPECT_GT(E.LinePos(), 0);
     EXPECT_EQ(E.SrcText(), "  <age>four</age>");
-    EXPECT_EQ(E.Message(), "Validation error: " + E.Reason() + "\r\nLine / Char: 2 / " + std::to_string(E.LinePos()) +
-                               "\r\nSourceText:   <age>four</age>");
+    EXPECT_EQ(E.Message(), "Validation error: " + E.Reason() + "\r\nLine / Char: 2 / " +
+                               std::to_string(E.LinePos()) + "\r\nSourceText:   <age>four</age>");
   }
 }

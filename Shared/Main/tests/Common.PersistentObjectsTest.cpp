@@ -9,7 +9,7 @@ namespace {
 
 // A record holding an address the way the patient record does.
 class TPersonRecord : public TVEXAPersistent {
-public:
+ public:
   std::string Name;
   TAddress MainAddress;
   TPhoneNumberList Phones;
@@ -21,8 +21,8 @@ public:
   VEXA_PERSISTENT_CLASS(TPersonRecord, TVEXAPersistent)
 };
 
-TAddress* NewAddress(TAddressList& L, const std::string& Street1, const std::string& Street2, const std::string& City,
-                     const std::string& State, const std::string& Zip) {
+TAddress* NewAddress(TAddressList& L, const std::string& Street1, const std::string& Street2,
+                     const std::string& City, const std::string& State, const std::string& Zip) {
   TAddress* A = L.Add();
   A->SetValue(Street1, Street2, City, State, Zip);
   return A;
@@ -66,8 +66,8 @@ TEST(CommonPersistentObjects, AddressListOfTwoIsCountAnd14LinesAndReadAppends) {
 }
 
 TEST(CommonPersistentObjects, AddressesToTextAndBinaryRoundTripAwkwardValues) {
-  const std::string Values[] = {"", "Line1\r\nLine2", "a\rb\nc", "O'Brien \"Bud\"", "Ñandú – 東京",
-                                std::string(200000, 'z')};
+  const std::string Values[] = {
+      "", "Line1\r\nLine2", "a\rb\nc", "O'Brien \"Bud\"", "Ñandú – 東京", std::string(200000, 'z')};
   for (const auto& V : Values) {
     SCOPED_TRACE(V.substr(0, 30));
     TPersonRecord Out;
@@ -80,7 +80,8 @@ TEST(CommonPersistentObjects, AddressesToTextAndBinaryRoundTripAwkwardValues) {
     P->PhoneID = 99999;
 
     TPersonRecord ViaText;
-    TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out), ViaText);
+    TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out),
+                                                       ViaText);
     Classes::TMemoryStream M;
     TVEXAPersistentWriterBinary::SingleCall(Out, &M, true);
     TPersonRecord ViaBinary;
