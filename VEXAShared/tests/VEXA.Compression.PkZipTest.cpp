@@ -75,7 +75,7 @@ std::vector<std::string> AwkwardPayloads() {
   std::string AllBytes;
   for (int I = 0; I < 256; ++I) AllBytes += static_cast<char>(I);
   std::string Huge;
-  for (int I = 0; I < 300000; ++I) Huge += static_cast<char>((I * 7919) % 251);
+  for (uint32_t I = 0; I < 300000; ++I) Huge += static_cast<char>((I * 7919u) % 251u);
   return {"x", "two\r\nlines\n", "\"quoted\"", "Müller – 日本語", AllBytes, std::string(1 << 20, 'A'), Huge};
 }
 
