@@ -5,6 +5,9 @@
 
 #include <unordered_map>
 
+using VEXA::FlatFile::TVEXAFlatFileRecordWithID;
+using VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass;
+
 namespace ANSI::X12::v5010::EDIViewer::Format {
 
 using namespace VEXA::FlatFile;
@@ -40,22 +43,31 @@ void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
   if (FlatFile == nullptr || Callback == nullptr) return;
   std::unordered_map<int64_t, int32_t> HLs;
   int32_t CurrentParent = -1;
+  const TVEXAFlatFileRecordWithIDClass SEClass = TX12v5010SE::Class();
+  const TVEXAFlatFileRecordWithIDClass HLClass = TX12v5010HL::Class();
+  const TVEXAFlatFileRecordWithIDClass NM1Class = TX12v5010NM1::Class();
+  std::string Caption;
   for (int32_t I = 0; I < FlatFile->RecordCount(); ++I) {
     TClaimRecord* Rec = FlatFile->Record(I);
-    std::string Caption(Rec->ClaimRecordName());
-    if (auto* NM1 = dynamic_cast<TX12v5010NM1*>(Rec))
-      Caption += ": " + NM1->NameLastOrOrganizationName()->GetRawValue();
-    if (dynamic_cast<TX12v5010SE*>(Rec) != nullptr) {
+    // Values are read straight from the segment text: a large file's display tree creates no
+    // field objects.
+    auto* WithID = dynamic_cast<TVEXAFlatFileRecordWithID*>(Rec);
+    const TVEXAFlatFileRecordWithIDClass Cls = WithID ? WithID->RecordClass() : nullptr;
+    Caption.assign(Rec->ClaimRecordName());
+    if (Cls == NM1Class) {
+      Caption += ": ";
+      Caption += Rec->FieldValueView(3);  // NM103, Name Last or Organization Name
+    }
+    if (Cls == SEClass) {
       Callback->AddDisplayRecord(I, -1, Caption);
       CurrentParent = -1;
-    } else if (auto* HL = dynamic_cast<TX12v5010HL*>(Rec)) {
+    } else if (Cls == HLClass) {
       // The parent is looked up before this HL is stored, so an HL naming itself stays top-level
       // and a parent is always an earlier record: the tree cannot contain a cycle.
       int32_t Parent = -1;
       int64_t ID = 0, ParentID = 0;
-      const bool HasID = SysUtils::TryStrToInt64(HL->HierarchialIDNumber()->GetRawValueView(), ID);
-      if (SysUtils::TryStrToInt64(HL->HierarchialParentIDNumber()->GetRawValueView(), ParentID) &&
-          !(HasID && ParentID == ID)) {
+      const bool HasID = SysUtils::TryStrToInt64(Rec->FieldValueView(1), ID);
+      if (SysUtils::TryStrToInt64(Rec->FieldValueView(2), ParentID) && !(HasID && ParentID == ID)) {
         auto It = HLs.find(ParentID);
         if (It != HLs.end()) Parent = It->second;
       }
