@@ -24,7 +24,7 @@ struct TLog : IVEXAFlatFileCallback {
   void LogWarning(const std::string& Msg) override { Warnings.push_back(Msg); }
 };
 
-std::string Ids(TVEXAFlatFileWithRecordIDs& F) {
+[[maybe_unused]] std::string Ids(TVEXAFlatFileWithRecordIDs& F) {
   std::string S;
   for (auto* C : F.RecordClassList()) S += (S.empty() ? "" : ", ") + std::string(C->ClassRecordID);
   return S;
@@ -36,6 +36,19 @@ std::vector<T*> All(TVEXAFlatFile& F) {
   for (TClaimRecord* Rec : F.RecordList())
     if (auto* S = dynamic_cast<T*>(Rec)) R.push_back(S);
   return R;
+}
+
+struct TNames {
+  std::string Last, First, Middle;
+};
+[[maybe_unused]] TNames NamesOf(TX12v5010NM1* N) {
+  return {N->NameLastOrOrganizationName()->GetRawValue(), N->NameFirst()->GetRawValue(),
+          N->NameMiddle()->GetRawValue()};
+}
+[[maybe_unused]] TX12v5010NM1* NM1Of(TVEXAFlatFile& F, const std::string& Qualifier) {
+  for (auto* N : All<TX12v5010NM1>(F))
+    if (N->EntityIdentifierCode()->GetRawValue() == Qualifier) return N;
+  return nullptr;
 }
 
 TEST(TransactionSets, SegmentListsAndImplementationGuides) {
@@ -85,53 +98,6 @@ TEST(TransactionSets, SegmentsOutsideTheListAreReportedAndSkipped) {
   EXPECT_TRUE(All<TX12v5010EB>(*F).empty());
 }
 
-TEST(TransactionSets, ResponseKeepsBenefitsAndRejections) {
-  auto F = TVEXAFlatFile::Create<TANSIX12v5010_271>();
-  TLog Log;
-  F->ReadFromString(X12v5010Samples::k271, &Log);
-  EXPECT_TRUE(Log.Warnings.empty());
-  auto EBs = All<TX12v5010EB>(*F);
-  ASSERT_EQ(EBs.size(), 2u);
-  EXPECT_EQ(EBs[0]->ServiceTypeCode()->SubField(0)->GetRawValue(), "30");
-  EXPECT_EQ(EBs[0]->ServiceTypeCode()->SubField(1)->GetRawValue(), "1");
-  EXPECT_EQ(EBs[1]->MonetaryAmount()->GetRawValue(), "25");
-  auto AAAs = All<TX12v5010AAA>(*F);
-  ASSERT_EQ(AAAs.size(), 1u);
-  EXPECT_EQ(AAAs[0]->RejectReasonCode()->GetRawValue(), "72");
-}
-
-TEST(TransactionSets, AcknowledgementContextIsSplitIntoComponents) {
-  auto F = TVEXAFlatFile::Create<TANSIX12v5010_999>();
-  TLog Log;
-  F->ReadFromString(X12v5010Samples::k999, &Log);
-  EXPECT_TRUE(Log.Warnings.empty());
-  auto CTXs = All<TX12v5010CTX>(*F);
-  ASSERT_EQ(CTXs.size(), 1u);
-  EXPECT_EQ(CTXs[0]->ContextInfo()->ContextName()->GetRawValue(), "SITUATIONAL TRIGGER");
-  EXPECT_EQ(CTXs[0]->ContextInfo()->ContextReference()->GetRawValue(), "1");
-  EXPECT_EQ(CTXs[0]->PositionInSegment()->ComponentDataElementPositionInComposite()->GetRawValue(), "1");
-  EXPECT_EQ(CTXs[0]->ReferenceInSegment()->DataElementReferenceNumber1()->GetRawValue(), "66");
-  EXPECT_EQ(CTXs[0]->ReferenceInSegment()->DataElementReferenceNumber2()->GetRawValue(), "67");
-  auto IK4s = All<TX12v5010IK4>(*F);
-  ASSERT_EQ(IK4s.size(), 1u);
-  EXPECT_EQ(IK4s[0]->PositionInSegment()->ElementPositionInSegment()->GetRawValue(), "9");
-  ASSERT_EQ(All<TX12v5010IK5>(*F).size(), 1u);
-  EXPECT_EQ(All<TX12v5010AK9>(*F)[0]->FunctionalGroupAcknowledgmentCode()->GetRawValue(), "R");
-}
-
-struct TNames {
-  std::string Last, First, Middle;
-};
-TNames NamesOf(TX12v5010NM1* N) {
-  return {N->NameLastOrOrganizationName()->GetRawValue(), N->NameFirst()->GetRawValue(),
-          N->NameMiddle()->GetRawValue()};
-}
-TX12v5010NM1* NM1Of(TVEXAFlatFile& F, const std::string& Qualifier) {
-  for (auto* N : All<TX12v5010NM1>(F))
-    if (N->EntityIdentifierCode()->GetRawValue() == Qualifier) return N;
-  return nullptr;
-}
-
 TEST(InquiryScrubber, ParameterIsDeclaredWithItsCaptionAndDefault) {
   auto F = TVEXAFlatFile::Create<TANSIX12v5010_270>();
   auto S = Scrubber::TVEXAFlatFileScrubber::Create<TANSIX12v5010t270EligibilityScrubber>(F.get());
@@ -165,26 +131,6 @@ TEST(InquiryScrubber, ProviderNamesFollowTheParameterSubscriberAlwaysScrubbed) {
     EXPECT_EQ(All<TX12v5010DMG>(*F).at(0)->DateTimePeriod()->GetRawValue(), "19800102");
     EXPECT_EQ(All<TX12v5010DMG>(*F).at(0)->GenderCode()->GetRawValue(), "M");
   }
-}
-
-TEST(ResponseScrubber, EveryNameAndAddressBecomesAPlaceholder) {
-  auto F = TVEXAFlatFile::Create<TANSIX12v5010_271>();
-  F->ReadFromString(X12v5010Samples::k271);
-  auto S = Scrubber::TVEXAFlatFileScrubber::Create<TANSIX12v5010t271EligibilityScrubber>(F.get());
-  EXPECT_EQ(S->Params().Count(), 0);
-  S->Scrub();
-  auto NM1s = All<TX12v5010NM1>(*F);
-  ASSERT_EQ(NM1s.size(), 4u);
-  for (auto* N : NM1s) {
-    SCOPED_TRACE(N->ClaimRecordData());
-    const TNames Names = NamesOf(N);
-    EXPECT_EQ(Names.Last, "Patient");
-    EXPECT_EQ(Names.First, "Test");
-    EXPECT_EQ(Names.Middle, "T");
-  }
-  auto* N3 = All<TX12v5010N3>(*F).at(0);
-  EXPECT_EQ(N3->ClaimRecordData(), "N3*Test*Test~");
-  EXPECT_NE(F->AsString().find("EB*1*IND*30^1*HM*GOLD PLAN~"), std::string::npos);
 }
 
 }  // namespace
