@@ -9,8 +9,10 @@ namespace Demo {
 
 const std::vector<TDemoStep>& DemoSteps() {
   static const std::vector<TDemoStep> Steps = {
+      {"Plug-in modules", DemoPlugIns},
       {"Application server", DemoServer},
       {"Login session and server-backed configuration", DemoLogin},
+      {"Query layer", DemoQuery},
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},

@@ -23,8 +23,10 @@ const std::vector<TDemoStep>& DemoSteps();
 
 // Step functions, one per feature area (each in its own Demo*.cpp).
 void DemoStatementLine(TDemoContext& Ctx);
+void DemoPlugIns(TDemoContext& Ctx);
 void DemoServer(TDemoContext& Ctx);
 void DemoLogin(TDemoContext& Ctx);
+void DemoQuery(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
 void DemoEdi(TDemoContext& Ctx);
