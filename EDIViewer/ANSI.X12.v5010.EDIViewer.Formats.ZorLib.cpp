@@ -19,8 +19,10 @@ namespace {
 using TFormats = std::array<std::unique_ptr<TANSIEDIViewerFormat>, 3>;
 
 TFormats& Formats() {
-  static TFormats List;
-  return List;
+  // Never destroyed by the exit handlers: a module finaliser may still unregister after the
+  // static destructors have run. Unregistering frees what was registered.
+  static TFormats* List = new TFormats();
+  return *List;
 }
 
 }  // namespace

@@ -47,8 +47,10 @@ namespace {
 using TFormats = std::array<std::unique_ptr<TBCBSALEligibilityEDIViewerFormat>, 4>;
 
 TFormats& Formats() {
-  static TFormats List;
-  return List;
+  // Never destroyed by the exit handlers: a module finaliser may still unregister after the
+  // static destructors have run. Unregistering frees what was registered.
+  static TFormats* List = new TFormats();
+  return *List;
 }
 
 }  // namespace

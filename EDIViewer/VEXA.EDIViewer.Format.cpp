@@ -57,8 +57,10 @@ TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::FindByName(
 }
 
 TVEXAEDIViewerFormatWrapperList& VEXAEDIViewerFormatList() {
-  static TVEXAEDIViewerFormatWrapperList List;
-  return List;
+  // Never destroyed by the exit handlers: a module finaliser may still unregister after the
+  // static destructors have run. Unregistering frees what was registered.
+  static TVEXAEDIViewerFormatWrapperList* List = new TVEXAEDIViewerFormatWrapperList();
+  return *List;
 }
 
 }  // namespace VEXA::EDIViewer::Format

@@ -45,7 +45,7 @@ void DemoServer(TDemoContext& Ctx) {
     Out << "Login refused: set ZOR_PASSWORD to the password this demo database was created with\n";
     return;
   }
-  Out << "Logged in as admin (session " << Conn.SessionID().substr(0, 8) << "...)\n";
+  Out << "Logged in as admin (a session is open)\n";
 
   VEXA::RemoteService::TRemoteService Data(Conn, VEXA::RemoteService::kZorSvrCore, "LegacyDataSvc");
   auto Query = [&](const std::string& Sql, std::vector<VEXA::ServiceValue::TNamedValue> Params = {}) {
