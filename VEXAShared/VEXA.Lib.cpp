@@ -960,9 +960,9 @@ void VEXALib::FilesInDirectory(Classes::TStringList* FileList, const std::string
   // Bare names already listed: a file matching two masks is listed once, also when the list holds
   // full paths.
   std::vector<std::string> Listed;
-  for (const auto& Spec : SearchSpecs) {
+  for (const auto& Mask : SearchSpecs) {
     for (const auto& Name : Entries) {
-      if (!MatchesFileMask(Name, Spec) || Platform::DirectoryExists(Dir + Name)) continue;
+      if (!MatchesFileMask(Name, Mask) || Platform::DirectoryExists(Dir + Name)) continue;
       if (std::find(Listed.begin(), Listed.end(), Name) != Listed.end()) continue;
       Listed.push_back(Name);
       FileList->Add(FileNamesOnly ? Name : Dir + Name);
