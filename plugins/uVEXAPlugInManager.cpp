@@ -100,6 +100,12 @@ void TVEXAPlugInManager::FillCacheItem(TVEXAPlugInCacheItem& Entry) {
     bool RemovePlugIn = false;
     try {
       Loaded = LoadPlugInModule(PlugIn);
+      // A plain library that cannot be loaded comes back as false, not as an exception; the hook
+      // must hear of it all the same, or a broken module is never reported nor dropped.
+      if (!Loaded) {
+        spdlog::warn("LoadItems: could not load {}: {}", PlugIn.PlugInFileName, FDLLMgr->LastLoadError());
+        OnLoadPlugInFileError(PlugIn, FDLLMgr->LastLoadError(), RemovePlugIn);
+      }
     } catch (const std::exception& E) {
       spdlog::warn("LoadItems: could not load {}: {}", PlugIn.PlugInFileName, E.what());
       OnLoadPlugInFileError(PlugIn, E.what(), RemovePlugIn);

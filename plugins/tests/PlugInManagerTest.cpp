@@ -193,13 +193,16 @@ TEST_F(PlugInManagerTest, ModulesThatCannotBeUsedAreReportedAndSkipped) {
   std::ofstream(NotElf) << "this is not a shared object\n";
   std::string Missing = (Dir / "Missing.ZORP").string();
 
-  // Plain libraries fail quietly (no exception, the hook is not asked) and stay registered;
-  // packages raise, the hook is asked and drops them; the next plug-in is still asked in the pass.
+  // Every module that cannot be loaded is reported to the hook, whether the loader raised (a
+  // package) or only answered false (a plain library), and dropped when the hook asks; the next
+  // plug-in is still asked in the same pass. A module without the entry point loads and stays.
+  const std::string Broken = ModulePath("TestModuleBroken.ZORP");
   Manager->AddPlugIn(ModuleA, false, false);
   Manager->AddPlugIn(NotElf, false, false);
-  Manager->AddPlugIn(ModulePath("TestModuleBroken.ZORP"), true, false);
+  Manager->AddPlugIn(Broken, true, false);
   Manager->AddPlugIn(NotElf, true, false);
   Manager->AddPlugIn(Missing, false, false);
+  Manager->AddPlugIn(Broken, false, false);
   Manager->AddPlugIn(ModulePath("TestModuleNoEntry.ZORP"), false, false);
   Manager->AddPlugIn(ModuleB, false, false);
 
@@ -207,22 +210,34 @@ TEST_F(PlugInManagerTest, ModulesThatCannotBeUsedAreReportedAndSkipped) {
   TVEXAPlugInItemList Items(false);
   Manager->LoadItems(TestModules::TypeMenu, Groups, Items);
   EXPECT_EQ(Indexes(Items), (std::vector<std::string>{"B-05", "A-10", "B-20", "A-30", "B-40", "A-50"}));
-  ASSERT_EQ(Manager->Errors.size(), 2u);
-  EXPECT_NE(Manager->Errors[0].find("TestModuleBroken.ZORP: "), std::string::npos);
-  EXPECT_NE(Manager->Errors[0].find("VEXATestSymbolThatDoesNotExist"), std::string::npos)
-      << Manager->Errors[0];
-  EXPECT_EQ(Manager->Errors[1].rfind("NotElf.ZORP: ", 0), 0u) << Manager->Errors[1];
+  ASSERT_EQ(Manager->Errors.size(), 5u);
+  const char* Names[] = {"NotElf.ZORP: ", "TestModuleBroken.ZORP: ", "NotElf.ZORP: ", "Missing.ZORP: ",
+                         "TestModuleBroken.ZORP: "};
+  for (size_t I = 0; I < Manager->Errors.size(); ++I) {
+    SCOPED_TRACE(Manager->Errors[I]);
+    EXPECT_EQ(Manager->Errors[I].rfind(Names[I], 0), 0u);
+    // The hook is given the loader's reason, not an empty text.
+    EXPECT_GT(Manager->Errors[I].size(), std::string(Names[I]).size() + 5);
+  }
+  // The package's failure comes as the raised message, the plain library's as the loader's reason.
+  EXPECT_NE(Manager->Errors[1].find("Can't load package " + Broken), std::string::npos);
+  EXPECT_NE(Manager->Errors[1].find("VEXATestSymbolThatDoesNotExist"), std::string::npos);
+  EXPECT_EQ(Manager->Errors[4].find("Can't load package"), std::string::npos);
+  EXPECT_NE(Manager->Errors[4].find("VEXATestSymbolThatDoesNotExist"), std::string::npos);
+  EXPECT_NE(Manager->Errors[3].find("Missing.ZORP"), std::string::npos) << "the loader names the file";
   std::vector<std::string> Left;
   for (const TVEXAPlugIn* P : Manager->PlugIns())
     Left.push_back(SysUtils::ExtractFileName(P->PlugInFileName));
-  EXPECT_EQ(Left, (std::vector<std::string>{"TestModuleA.ZORP", "NotElf.ZORP", "Missing.ZORP",
-                                            "TestModuleNoEntry.ZORP", "TestModuleB.ZORP"}));
+  EXPECT_EQ(Left,
+            (std::vector<std::string>{"TestModuleA.ZORP", "TestModuleNoEntry.ZORP", "TestModuleB.ZORP"}));
 
-  // Without the hook's consent a failing package stays.
+  // Without the hook's consent a failing module stays, plain library or package alike.
   Manager->Drop = false;
+  Manager->AddPlugIn(Broken, false, false);
   Manager->AddPlugIn(NotElf, true, false);
   Manager->LoadItems(TestModules::TypeOther, Groups, Items);
-  EXPECT_EQ(Manager->PlugIns().Count(), 6);
+  EXPECT_EQ(Manager->Errors.size(), 7u);
+  EXPECT_EQ(Manager->PlugIns().Count(), 5);
   EXPECT_EQ(Indexes(Items), std::vector<std::string>{"A-10"});
   std::filesystem::remove_all(Dir);
 }
