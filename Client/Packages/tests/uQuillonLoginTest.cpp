@@ -119,13 +119,6 @@ class QuillonSessionTest : public ::testing::Test {
         "DetailID, EmailSetID) VALUES (2, 'bob', 'Bob', 'Baker', 2, 'U', 'F', :P, 0, 0)",
         {{"P", TValue::Bytes(ZorServer::Passwords::HashPassword(
                    BobPassword, ZorServer::Passwords::THashCost::hcMinimum))}});
-    {
-      auto L = Db->Acquire();
-      L->ExecuteDirect(
-          std::string("CREATE TABLE ") + ActivityLogTable +
-          " (LogDate DOUBLE PRECISION, UserID INTEGER, UserName VARCHAR(20), LogAction VARCHAR(50), "
-          "LogDetails TEXT, PatientID INTEGER)");
-    }
     Server = std::make_unique<ZorServer::AppServer::TAppServer>(Db);
     // Out of the application folder itself, so that only a module list names them.
     std::filesystem::create_directory(Dir + "modules");
@@ -363,7 +356,17 @@ TEST_F(QuillonSessionTest, TheActivityLogFollowsEnableLogging) {
   Start();
   ASSERT_TRUE(RuntimeLogin("admin", AdminPassword));
   Login().Log()->AddLogEntry("Print", "admin", "Superbill 12", 7);
-  EXPECT_EQ(Exec("SELECT PatientID, LogDetails FROM ActLog WHERE LogAction = 'Print'").Rows.size(), 1u);
+  {
+    // The row lands in the practice database's own activity log, every column as written.
+    auto Rows =
+        Exec("SELECT PatientID, LogDetails, UserID, UserName, LogDate FROM ActLog WHERE LogAction = 'Print'")
+            .Rows;
+    ASSERT_EQ(Rows.size(), 1u);
+    EXPECT_EQ(Rows[0][0].AsInteger(), 7);
+    EXPECT_EQ(Rows[0][1].AsString(), "Superbill 12");
+    EXPECT_EQ(Rows[0][3].AsString(), "admin");
+    EXPECT_FALSE(Rows[0][4].IsNull());
+  }
   Login().LookUpConfig("Application")->LookUp("EnableLogging")->SetAsBoolean(false);
   ASSERT_TRUE(Login().LogOut(false));
   ASSERT_TRUE(RuntimeLogin("admin", AdminPassword));
@@ -450,6 +453,13 @@ TEST_F(QuillonSessionTest, AModuleThatCannotBeLoadedIsReportedAndDropped) {
   Start({"modules/TestModuleBroken.ZORP", "modules/TestModuleA.ZORP"});
   // The start-up goes on with the modules that load.
   EXPECT_NE(Login().Permissions().LookUp("PermA1"), nullptr);
+  // The module whose load failed was shown with the loader's reason and taken off the list.
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].rfind("Could not load plug-in file: ", 0), 0u) << Shown[0];
+  EXPECT_NE(Shown[0].find("TestModuleBroken.ZORP\r\n\r\rError:"), std::string::npos) << Shown[0];
+  EXPECT_NE(Shown[0].find("VEXATestSymbolThatDoesNotExist"), std::string::npos) << Shown[0];
+  for (const uVEXAPlugInManager::TVEXAPlugIn* P : Globals->PlugInManager->PlugIns())
+    EXPECT_EQ(P->PlugInFileName.find("TestModuleBroken"), std::string::npos);
 
   // What the manager does when a load fails with an error.
   auto& Manager = *Globals->PlugInManager;

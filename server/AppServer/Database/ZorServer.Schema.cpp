@@ -123,6 +123,7 @@ ChPatEdu [PatientID]: PatientEducationID String(32), PatientID Integer, Educatio
 CHALRG [PatientID]: AllergyID String(32), PatientID Integer, AllergyCategoryID String(32), AllergyName String(100), Reaction String(100), AllergyInactive String(1)
 CHALRCATEGORY [AllergyCategoryID]: AllergyCategoryID String(32), AllergyCategoryName String(50)
 CHDRUGS [DrugID]: DrugID String(32), DrugName String(150), DrugInactive String(1)
+ActLog [UserID]: LogDate DateTime, UserID Integer, UserName String(20), LogAction String(50), LogDetails Memo, PatientID Integer
 SBTrack [SuperbillNumber]: SuperbillNumber Integer, PatientID Integer, TrackDate DateTime, UserID Integer
 AutoNum [AutoNumName]: AutoNumName String(100), LastID Integer
 ZorSettings [SettingName]: SettingName String(100), SettingValue Memo

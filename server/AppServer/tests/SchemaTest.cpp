@@ -49,6 +49,27 @@ TEST(SchemaDescription, NamesTheTablesAndTypesTheLibraryUses) {
                         "CHDRUGS", "EMPLOYERS", "TreatmntNotes", "EDIProfileDetails"})
     EXPECT_NE(FindTable(T), nullptr) << T;
   EXPECT_GE(PracticeTables().size(), 108u);
+
+  // The activity log the client writes when "EnableLogging" is on.
+  const TTableDef* Log = FindTable("ACTLOG");
+  ASSERT_NE(Log, nullptr);
+  struct TCase {
+    const char* Name;
+    TColumnType Type;
+    int Size;
+  };
+  const TCase Columns[] = {{"LogDate", TColumnType::ctDateTime, 0},  {"UserID", TColumnType::ctInteger, 0},
+                           {"UserName", TColumnType::ctString, 20},  {"LogAction", TColumnType::ctString, 50},
+                           {"LogDetails", TColumnType::ctMemo, 0},   {"PatientID", TColumnType::ctInteger, 0}};
+  ASSERT_EQ(Log->Columns.size(), std::size(Columns));
+  for (std::size_t I = 0; I < std::size(Columns); ++I) {
+    SCOPED_TRACE(Columns[I].Name);
+    EXPECT_EQ(Log->Columns[I].Name, Columns[I].Name);
+    EXPECT_EQ(Log->Columns[I].Type, Columns[I].Type);
+    if (Columns[I].Type == TColumnType::ctString) {
+      EXPECT_EQ(Log->Columns[I].Size, Columns[I].Size);
+    }
+  }
 }
 
 TEST(SchemaDescription, MalformedDescriptionsNameTheLine) {
