@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -150,17 +151,24 @@ void WriteValue(std::string& Out, const TValue& V, int Depth) {
   switch (V.Kind()) {
     case TValueKind::vkNull: Out += "null"; return;
     case TValueKind::vkBoolean: Out += V.AsBoolean() ? "true" : "false"; return;
-    case TValueKind::vkInteger: fmt::format_to(std::back_inserter(Out), "{}", V.AsInteger()); return;
+    case TValueKind::vkInteger: {
+      char Buf[24];
+      auto [End, Ec] = std::to_chars(Buf, Buf + sizeof(Buf), V.AsInteger());
+      Out.append(Buf, End);
+      return;
+    }
     case TValueKind::vkFloat: {
       double F = V.AsFloat();
       if (!std::isfinite(F)) {
         Out += std::isnan(F) ? R"({"$f":"nan"})" : (F > 0 ? R"({"$f":"inf"})" : R"({"$f":"-inf"})");
         return;
       }
-      std::size_t From = Out.size();
-      fmt::format_to(std::back_inserter(Out), "{}", F);
+      char Buf[64];
+      auto R = fmt::format_to_n(Buf, sizeof(Buf), "{}", F);
+      std::string_view Text(Buf, std::min(R.size, sizeof(Buf)));
+      Out += Text;
       // Shortest form may look like an integer: keep it a float on the other side.
-      if (Out.find_first_of(".eE", From) == std::string::npos) Out += ".0";
+      if (Text.find_first_of(".eE") == std::string_view::npos) Out += ".0";
       return;
     }
     case TValueKind::vkCurrency: fmt::format_to(std::back_inserter(Out), R"({{"$cur":{}}})", V.AsCurrencyScaled()); return;
@@ -266,15 +274,19 @@ private:
     }
   }
 
+  // Fields and items are collected in a scratch list per depth and then moved into a vector of
+  // the exact size: one allocation per composite instead of one per growth step, and the scratch
+  // capacity is reused by every sibling at that depth.
   TValue ReadObject(int Depth) {
     if (Depth > kMaxDepth) Fail("values nested too deeply");
     ++FP;
-    std::vector<TNamedValue> Fields;
     SkipSpace();
     if (FP != FEnd && *FP == '}') {
       ++FP;
       return TValue::Record({});
     }
+    std::vector<TNamedValue>& Fields = FFieldScratch[static_cast<std::size_t>(Depth)];
+    Fields.clear();
     for (;;) {
       SkipSpace();
       if (FP == FEnd || *FP != '"') Fail();
@@ -283,7 +295,8 @@ private:
       if (FP == FEnd || *FP != ':') Fail();
       ++FP;
       SkipSpace();
-      Fields.push_back({std::move(Key), ReadValue(Depth)});
+      TValue Value = ReadValue(Depth);
+      Fields.push_back({std::move(Key), std::move(Value)});
       SkipSpace();
       if (FP == FEnd) Fail();
       if (*FP == ',') {
@@ -295,21 +308,25 @@ private:
       break;
     }
     if (Fields.size() == 1 && !Fields[0].Name.empty() && Fields[0].Name[0] == '$') return Untag(Fields[0]);
-    return TValue::Record(std::move(Fields));
+    std::vector<TNamedValue> Exact(std::make_move_iterator(Fields.begin()), std::make_move_iterator(Fields.end()));
+    Fields.clear();
+    return TValue::Record(std::move(Exact));
   }
 
   TValue ReadArray(int Depth) {
     if (Depth > kMaxDepth) Fail("values nested too deeply");
     ++FP;
-    std::vector<TValue> Items;
     SkipSpace();
     if (FP != FEnd && *FP == ']') {
       ++FP;
       return TValue::Array({});
     }
+    std::vector<TValue>& Items = FItemScratch[static_cast<std::size_t>(Depth)];
+    Items.clear();
     for (;;) {
       SkipSpace();
-      Items.push_back(ReadValue(Depth));
+      TValue Value = ReadValue(Depth);
+      Items.push_back(std::move(Value));
       SkipSpace();
       if (FP == FEnd) Fail();
       if (*FP == ',') {
@@ -320,7 +337,9 @@ private:
       ++FP;
       break;
     }
-    return TValue::Array(std::move(Items));
+    std::vector<TValue> Exact(std::make_move_iterator(Items.begin()), std::make_move_iterator(Items.end()));
+    Items.clear();
+    return TValue::Array(std::move(Exact));
   }
 
   static int HexDigit(char C) {
@@ -481,6 +500,9 @@ private:
 
   const char* FP;
   const char* FEnd;
+  // Indexed by depth, which ReadObject/ReadArray bound by kMaxDepth.
+  std::array<std::vector<TNamedValue>, kMaxDepth + 1> FFieldScratch;
+  std::array<std::vector<TValue>, kMaxDepth + 1> FItemScratch;
 };
 
 // The message as a record; EServiceMessageError for anything else.
@@ -596,7 +618,7 @@ THTTPChannel::THTTPChannel(const std::string& Url, const std::string& CACertFile
   FImpl->Client.set_keep_alive(true);
   FImpl->Client.set_tcp_nodelay(true);  // small requests and answers: no Nagle delay
   FImpl->Client.set_connection_timeout(10, 0);
-  FImpl->Client.set_read_timeout(300, 0);
+  FImpl->Client.set_read_timeout(60, 0);  // a stalled answer is given up; SetTimeoutSeconds widens it
   FImpl->Client.set_write_timeout(300, 0);
   if (Url.rfind("https://", 0) == 0) {
     if (CACertFile.empty())

@@ -6,14 +6,26 @@ namespace uLegacyDataSvcClient {
 
 using VEXA::ServiceValue::TNamedValue;
 
+// Fields are moved into vectors of their exact size: an initializer list would copy every name,
+// value and the SQL text once more, and a batch builds this record for every statement.
 TValue TLegacySQL::ToValue() const {
   std::vector<TValue> Params;
   Params.reserve(RequestInfo.Parameters.size());
-  for (const TLegacyRequestParameter& P : RequestInfo.Parameters)
-    Params.push_back(TValue::Record({{"Name", TValue(P.Name)}, {"Value", P.Value}}));
-  return TValue::Record(
-      {{"SQL", TValue(SQL)},
-       {"RequestInfo", TValue::Record({{"Parameters", TValue::Array(std::move(Params))}})}});
+  for (const TLegacyRequestParameter& P : RequestInfo.Parameters) {
+    std::vector<TNamedValue> Pair;
+    Pair.reserve(2);
+    Pair.push_back({"Name", TValue(P.Name)});
+    Pair.push_back({"Value", P.Value});
+    Params.push_back(TValue::Record(std::move(Pair)));
+  }
+  std::vector<TNamedValue> Info;
+  Info.reserve(1);
+  Info.push_back({"Parameters", TValue::Array(std::move(Params))});
+  std::vector<TNamedValue> Statement;
+  Statement.reserve(2);
+  Statement.push_back({"SQL", TValue(SQL)});
+  Statement.push_back({"RequestInfo", TValue::Record(std::move(Info))});
+  return TValue::Record(std::move(Statement));
 }
 
 TValue TLegacySQLArray::ToValue() const {
