@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace VEXA::RemoteService {
@@ -91,9 +92,21 @@ constexpr int kMaxDepth = 64;
 // Appends S as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void WriteString(std::string& Out, std::string_view S) {
   static const char* Hex = "0123456789abcdef";
-  Out += '"';
   const auto* P = reinterpret_cast<const unsigned char*>(S.data());
   const std::size_t N = S.size();
+  // Names, SQL text and most values need no escape: copy them with their quotes in one step.
+  std::size_t Plain = 0;
+  while (Plain < N && P[Plain] >= 0x20 && P[Plain] < 0x80 && P[Plain] != '"' && P[Plain] != '\\') ++Plain;
+  if (Plain == N) {
+    std::size_t At = Out.size();
+    Out.resize(At + N + 2);
+    char* D = Out.data() + At;
+    D[0] = '"';
+    if (N) std::memcpy(D + 1, S.data(), N);
+    D[N + 1] = '"';
+    return;
+  }
+  Out += '"';
   for (std::size_t I = 0; I < N;) {
     // Plain characters go in one piece.
     std::size_t Run = I;
