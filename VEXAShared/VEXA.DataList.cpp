@@ -223,6 +223,9 @@ void TVEXADataListDB::ReadConfigFromStorage() {
   for (TVEXADataListItem* I : FItems) {
     std::string Stored = Lines.Values(I->ItemName);
     if (!Stored.empty()) I->SetValueNoModify(OnDecryptString(Stored, *I));
+    // Changes of an earlier session were written or given up: the copy just read is unchanged, and
+    // must not be written back under the next session's name.
+    I->Modified = false;
   }
 }
 

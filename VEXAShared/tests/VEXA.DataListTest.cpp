@@ -192,6 +192,11 @@ TEST_F(DataListTest, DatabaseReadAndWrite) {
   EXPECT_EQ(L.Writes, 1);
   EXPECT_EQ(L.Server[std::make_pair(std::string("APP"), 7)],
             "UseChartNumber=enc:1\r\nTitle=enc:New title\r\nEmpty=enc:dflt");
+  // Read again (the next login), the section is unchanged and is not written back.
+  L.ReadConfigFromStorage();
+  EXPECT_FALSE(L.LookUp("Title")->Modified);
+  L.WriteConfigToStorage();
+  EXPECT_EQ(L.Writes, 1);
 
   TMemoryDB Again("app", true);
   Again.ConfigLookupID = 7;

@@ -147,7 +147,7 @@ TServiceResponse TAppServer::Handle(const TServiceCall& Call) {
     if (M == "CheckPlugIns") return CheckPlugIns(Call);
   } else if (I == "LegacySvc") {
     if (M == "NextAutonumberID") return NextAutonumberID(Call);
-    if (M == "ReadConfig") return ReadConfig(Call);
+    if (M == "ReadConfig") return ReadConfig(Call, *S);
     if (M == "WriteConfig") return WriteConfig(Call, *S);
   } else if (I == "LegacyDataSvc") {
     if (M == "GetLegacyData") return GetLegacyData(Call);
@@ -260,20 +260,60 @@ TServiceResponse TAppServer::NextAutonumberID(const TServiceCall& Call) {
   return TServiceResponse().Add("Result", R.Table.Rows[0][0].AsInteger());
 }
 
-TServiceResponse TAppServer::ReadConfig(const TServiceCall& Call) {
-  auto L = FDb->Acquire();
-  TExecResult R = FDb->ExecuteLegacy(*L,
-                                     "SELECT CONFIGVALUE FROM Prmssion WHERE CONFIGNAME = :ConfigName AND LOOKUPID = "
-                                     ":LookupID",
-                                     {{"ConfigName", Upper(TextArg(Call, "ConfigName"))},
-                                      {"LookupID", TValue(static_cast<long>(IntArg(Call, "LookupID")))}});
-  return TServiceResponse().Add("Result", R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString());
+void TAppServer::CheckConfigAccess(const Sessions::TSession& S, const std::string& ConfigName,
+                                   std::int64_t LookupID, bool Write) {
+  // The user's group and kind are read at every call, so that a change takes effect at once.
+  TExecResult R = [&] {
+    auto L = FDb->Acquire();
+    return FDb->ExecuteLegacy(*L, "SELECT GroupID, UserType, UserInactive FROM Users WHERE UserID = :UserID",
+                              {{"UserID", S.UserID}});
+  }();
+  const bool Known = R.Table.Rows.size() == 1;
+  auto Column = [&](std::size_t I) {
+    return Known && !R.Table.Rows[0][I].IsNull() ? Upper(SysUtils::Trim(R.Table.Rows[0][I].AsString()))
+                                                 : std::string();
+  };
+  const std::int64_t GroupID = Known && !R.Table.Rows[0][0].IsNull() ? R.Table.Rows[0][0].AsInteger() : 0;
+  const bool Active = Known && Column(2) != "T";
+  const bool Admin = Active && Column(1) == "A";
+
+  // A user made inactive keeps no access through a session opened before.
+  bool Allowed = false;
+  if (Active && ConfigName == "USERS")
+    Allowed = LookupID == S.UserID;  // personal settings are nobody else's, not even an administrator's
+  else if (Active && (ConfigName == "GROUPS" || ConfigName == "PERMISSION"))
+    Allowed = Admin || (!Write && LookupID == GroupID);
+  else if (Active)
+    Allowed = Admin || !Write;
+  if (!Allowed) {
+    spdlog::debug("Configuration {} of {} {} refused to user {}", Write ? "write" : "read", ConfigName,
+                  LookupID, S.UserID);
+    throw EConfigAccessDenied(
+        fmt::format("Access denied to configuration section {} for lookup id {}.", ConfigName, LookupID));
+  }
 }
 
-TServiceResponse TAppServer::WriteConfig(const TServiceCall& Call, const Sessions::TSession&) {
-  std::vector<TNamedValue> P = {{"ConfigName", Upper(TextArg(Call, "ConfigName"))},
-                                {"LookupID", TValue(static_cast<long>(IntArg(Call, "LookupID")))},
+TServiceResponse TAppServer::ReadConfig(const TServiceCall& Call, const Sessions::TSession& S) {
+  const std::string ConfigName = Upper(TextArg(Call, "ConfigName"));
+  const std::int64_t LookupID = IntArg(Call, "LookupID");
+  CheckConfigAccess(S, ConfigName, LookupID, false);
+  auto L = FDb->Acquire();
+  TExecResult R =
+      FDb->ExecuteLegacy(*L,
+                         "SELECT CONFIGVALUE FROM Prmssion WHERE CONFIGNAME = :ConfigName AND LOOKUPID = "
+                         ":LookupID",
+                         {{"ConfigName", ConfigName}, {"LookupID", TValue(static_cast<long>(LookupID))}});
+  return TServiceResponse().Add("Result",
+                                R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString());
+}
+
+TServiceResponse TAppServer::WriteConfig(const TServiceCall& Call, const Sessions::TSession& S) {
+  const std::string ConfigName = Upper(TextArg(Call, "ConfigName"));
+  const std::int64_t LookupID = IntArg(Call, "LookupID");
+  std::vector<TNamedValue> P = {{"ConfigName", ConfigName},
+                                {"LookupID", TValue(static_cast<long>(LookupID))},
                                 {"Value", TextArg(Call, "Value")}};
+  CheckConfigAccess(S, ConfigName, LookupID, true);
   FDb->InTransaction(true, [&](Database::IDbConnection& C) {
     // Two first writes of one section must not both insert: PostgreSQL writers take turns here
     // (SQLite writers of a database take turns anyway).

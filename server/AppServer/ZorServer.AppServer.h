@@ -11,6 +11,9 @@
 //   LegacySvc.NextAutonumberID(FieldName, TableName) -> Result Integer
 //   LegacySvc.ReadConfig(ConfigName, LookupID) -> Result text ("" when never written)
 //   LegacySvc.WriteConfig(ConfigName, LookupID, Value)
+//     Configuration copies are guarded: "USERS" (lookup id = UserID) only by that user; "GROUPS" and
+//     "PERMISSION" (lookup id = GroupID) read by the group's members, written by administrators;
+//     any other section read by everybody, written by administrators (Users.UserType "A").
 //   LegacyDataSvc.GetLegacyData(LegacySQL) -> Result: DATA table stream (binary)
 //   LegacyDataSvc.LegacyExecSQL(SQLArray) -> Result: rows affected; one transaction for the batch
 //   SuperbillSvc.InsertSuperbillTrack(SuperbillNumber, PatientID)
@@ -44,6 +47,7 @@ ZOR_SERVER_FAULT(EInvalidSession);        // no session, or an unknown or expire
 ZOR_SERVER_FAULT(EServiceNotFound);       // no such library, interface or method
 ZOR_SERVER_FAULT(EServiceParameterError); // a parameter is missing or of the wrong kind
 ZOR_SERVER_FAULT(ELegacyExecSQLError);    // a statement of a batch failed; nothing was kept
+ZOR_SERVER_FAULT(EConfigAccessDenied);    // a configuration section of another user or group
 #undef ZOR_SERVER_FAULT
 
 struct TAppServerOptions {
@@ -71,8 +75,11 @@ private:
   TServiceResponse Login(const TServiceCall& Call);
   TServiceResponse CheckPlugIns(const TServiceCall& Call);
   TServiceResponse NextAutonumberID(const TServiceCall& Call);
-  TServiceResponse ReadConfig(const TServiceCall& Call);
+  TServiceResponse ReadConfig(const TServiceCall& Call, const Sessions::TSession& S);
   TServiceResponse WriteConfig(const TServiceCall& Call, const Sessions::TSession& S);
+  // Throws EConfigAccessDenied unless the session's user may read (or write) the copy.
+  void CheckConfigAccess(const Sessions::TSession& S, const std::string& ConfigName, std::int64_t LookupID,
+                         bool Write);
   TServiceResponse GetLegacyData(const TServiceCall& Call);
   TServiceResponse LegacyExecSQL(const TServiceCall& Call);
   TServiceResponse InsertSuperbillTrack(const TServiceCall& Call, const Sessions::TSession& S);

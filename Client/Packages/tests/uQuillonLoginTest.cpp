@@ -441,12 +441,16 @@ TEST_F(QuillonSessionTest, DeclarationsOfSeveralModulesArriveInPlugInOrder) {
   EXPECT_EQ(Names(*Login().LookUpConfig("Groups")), std::vector<std::string>{"ModuleBInt"});
   EXPECT_EQ(Names(*Login().LookUpConfig("Users")).back(), "ModuleAInt");
 
-  // Declared defaults are stored and read like every other item.
-  ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
+  // Declared defaults are stored and read like every other item (group settings are changed by an
+  // administrator, here for the administrators' own group).
+  ASSERT_TRUE(RuntimeLogin("admin", AdminPassword));
   Login().LookUpConfig("Groups")->LookUp("ModuleBInt")->SetAsInteger(43);
   ASSERT_TRUE(Login().LogOut(false));
-  ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
+  ASSERT_TRUE(RuntimeLogin("admin", AdminPassword));
   EXPECT_EQ(Login().LookUpItem("ModuleBInt")->GetAsInteger(), 43);
+  ASSERT_TRUE(Login().LogOut(false));
+  ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
+  EXPECT_EQ(Login().LookUpItem("ModuleBInt")->GetAsInteger(), 42) << "bob's group keeps the declared default";
 }
 
 TEST_F(QuillonSessionTest, AModuleThatCannotBeLoadedIsReportedAndDropped) {
@@ -486,13 +490,16 @@ TEST_F(QuillonSessionTest, APasswordOlderThanChangePasswordXDaysHasExpired) {
   const TCase Cases[] = {{0, 30, false}, {10, 30, false}, {31, 30, true}, {400, 0, false}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.LastChangeDaysAgo << " days ago, every " << C.XDays << " days");
+    // The shared section is the administrator's to change; the date of the change is bob's own.
+    ASSERT_TRUE(RuntimeLogin("admin", AdminPassword));
+    Login().LookUpConfig("Application")->LookUp("ChangePasswordXDays")->SetAsInteger(C.XDays);
+    ASSERT_TRUE(Login().LogOut(false));
     ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
     const int Today = static_cast<int>(DateUtils::Date());
     Login()
         .LookUpConfig("Users")
         ->LookUp("LastPasswordChange")
         ->SetAsInteger(C.LastChangeDaysAgo ? Today - C.LastChangeDaysAgo : 0);
-    Login().LookUpConfig("Application")->LookUp("ChangePasswordXDays")->SetAsInteger(C.XDays);
     ASSERT_TRUE(Login().LogOut(false));
     ASSERT_TRUE(RuntimeLogin("bob", BobPassword));
     EXPECT_EQ(Login().PasswordExpired, C.Expired);

@@ -4,10 +4,16 @@
 #include "server/AppServer/ZorServer.Passwords.h"
 #include "server/VEXA.DataStream.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -182,12 +188,127 @@ TEST_P(AppServer, ConfigurationIsStoredPerSectionAndLookupID) {
   };
   EXPECT_EQ(Read("Users", 1), "");
   H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 1}, {"Value", "SoundOn=T\r\nUseEnter=F"}});
-  H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 2}, {"Value", "SoundOn=F"}});
+  H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Groups"}, {"LookupID", 2}, {"Value", "SoundOn=F"}});
   EXPECT_EQ(Read("Users", 1), "SoundOn=T\r\nUseEnter=F");
-  EXPECT_EQ(Read("USERS", 2), "SoundOn=F");
+  EXPECT_EQ(Read("GROUPS", 2), "SoundOn=F");
+  EXPECT_EQ(Read("Groups", 1), "") << "copies of one lookup id are kept apart per section";
   H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 1}, {"Value", "SoundOn=F"}});
   EXPECT_EQ(Read("Users", 1), "SoundOn=F");
   EXPECT_EQ(Select(H, "SELECT COUNT(*) FROM Prmssion").Rows[0][0].AsInteger(), 2) << "rewriting replaces the row";
+}
+
+namespace {
+
+// A second user of the scratch database, in a group of its own; Type "A" makes an administrator.
+void AddUser(TServerHarness& H, int UserID, const std::string& Name, int GroupID, const std::string& Type) {
+  auto L = H.Db->Acquire();
+  H.Db->ExecuteLegacy(
+      *L,
+      "INSERT INTO Users (UserID, UserName, FirstName, LastName, GroupID, UserType, UserInactive, "
+      "UserPassword, DetailID, EmailSetID) VALUES (:UserID, :UserName, '', '', :GroupID, :UserType, "
+      "'F', :P, 0, 0)",
+      {{"UserID", UserID},
+       {"UserName", Name},
+       {"GroupID", GroupID},
+       {"UserType", Type},
+       {"P", TValue::Bytes(ZorServer::Passwords::HashPassword(kTestPassword,
+                                                              ZorServer::Passwords::THashCost::hcMinimum))}});
+}
+
+}  // namespace
+
+TEST_P(AppServer, ConfigurationOfOtherUsersAndGroupsIsRefused) {
+  TServerHarness H(GetParam());
+  ZOR_REQUIRE_BACKEND(H);
+  // The administrator (user 1, group 1) stores a copy of every kind.
+  auto Write = [&](VEXA::RemoteService::TServiceConnection& C, const char* Name, int Id,
+                   const std::string& Value) {
+    C.Invoke(TServiceCall("ZorSvrCore", "LegacySvc", "WriteConfig")
+                 .Param("ConfigName", Name)
+                 .Param("LookupID", Id)
+                 .Param("Value", Value));
+  };
+  auto Read = [&](VEXA::RemoteService::TServiceConnection& C, const char* Name, int Id) {
+    return C
+        .Invoke(TServiceCall("ZorSvrCore", "LegacySvc", "ReadConfig")
+                    .Param("ConfigName", Name)
+                    .Param("LookupID", Id))
+        .Result()
+        .AsString();
+  };
+  Write(*H.Client, "Users", 1, "admin-secret");
+  Write(*H.Client, "Groups", 1, "group-one");
+  Write(*H.Client, "Groups", 2, "group-two");
+  Write(*H.Client, "Permission", 1, "perm-one");
+  Write(*H.Client, "Application", 0, "shared");
+
+  AddUser(H, 2, "carol", 2, "U");
+  auto Carol = H.NewClient();
+  ASSERT_TRUE(Carol->Login("carol", kTestPassword));
+  Write(*Carol, "users", 2, "carol-own");
+  EXPECT_EQ(Read(*Carol, "Users", 2), "carol-own");
+  EXPECT_EQ(Read(*Carol, "Groups", 2), "group-two");
+  EXPECT_EQ(Read(*Carol, "Application", 0), "shared");
+
+  struct TCase {
+    const char* Name;
+    int LookupID;
+    bool Write;
+    const char* Section;  // as the fault names it
+  } Refused[] = {
+      {"Users", 1, false, "USERS"},
+      {"Users", 1, true, "USERS"},
+      {"Users", 0, false, "USERS"},
+      {"Users", 3, true, "USERS"},
+      {"Groups", 1, false, "GROUPS"},
+      {"Groups", 2, true, "GROUPS"},
+      {"Permission", 1, false, "PERMISSION"},
+      {"Permission", 2, true, "PERMISSION"},
+      {"Application", 0, true, "APPLICATION"},
+  };
+  for (const auto& C : Refused) {
+    SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(C.LookupID) + (C.Write ? " write" : " read"));
+    std::string Msg;
+    EXPECT_EQ(FaultClassOf(
+                  [&] {
+                    C.Write ? Write(*Carol, C.Name, C.LookupID, "overwritten")
+                            : (void)Read(*Carol, C.Name, C.LookupID);
+                  },
+                  &Msg),
+              "EConfigAccessDenied");
+    EXPECT_EQ(Msg, fmt::format("Access denied to configuration section {} for lookup id {}.", C.Section,
+                               C.LookupID));
+    EXPECT_EQ(Msg.find("secret"), std::string::npos);
+  }
+  // Nothing of the refused writes was kept.
+  EXPECT_EQ(Read(*H.Client, "Users", 1), "admin-secret");
+  EXPECT_EQ(Read(*H.Client, "Groups", 2), "group-two");
+  EXPECT_EQ(Read(*H.Client, "Application", 0), "shared");
+  EXPECT_EQ(
+      Select(H, "SELECT COUNT(*) FROM Prmssion WHERE CONFIGVALUE = 'overwritten'").Rows[0][0].AsInteger(), 0);
+
+  // Personal settings stay personal even towards an administrator.
+  EXPECT_EQ(FaultClassOf([&] { Read(*H.Client, "Users", 2); }), "EConfigAccessDenied");
+
+  // Rights follow the user's record at once: another group, then administrator, then inactive.
+  {
+    auto L = H.Db->Acquire();
+    H.Db->ExecuteLegacy(*L, "UPDATE Users SET GroupID = 1 WHERE UserID = 2", {});
+  }
+  EXPECT_EQ(Read(*Carol, "Groups", 1), "group-one");
+  EXPECT_EQ(FaultClassOf([&] { Read(*Carol, "Groups", 2); }), "EConfigAccessDenied");
+  {
+    auto L = H.Db->Acquire();
+    H.Db->ExecuteLegacy(*L, "UPDATE Users SET UserType = 'A' WHERE UserID = 2", {});
+  }
+  EXPECT_NO_THROW(Write(*Carol, "Application", 0, "changed by carol"));
+  EXPECT_EQ(Read(*H.Client, "Application", 0), "changed by carol");
+  {
+    auto L = H.Db->Acquire();
+    H.Db->ExecuteLegacy(*L, "UPDATE Users SET UserInactive = 'T' WHERE UserID = 2", {});
+  }
+  EXPECT_EQ(FaultClassOf([&] { Read(*Carol, "Users", 2); }), "EConfigAccessDenied");
+  EXPECT_EQ(FaultClassOf([&] { Read(*Carol, "Application", 0); }), "EConfigAccessDenied");
 }
 
 TEST_P(AppServer, SuperbillNumbersAreTrackedWithPatientAndUser) {
@@ -384,4 +505,37 @@ TEST_P(AppServer, HTTPChannelBehavesLikeTheInProcessOne) {
     EXPECT_EQ(Via(Remote).Rows.size(), 50u);
   }
   Http.Stop();
+}
+
+TEST(AppServerHTTP, AnUnreachableServerIsGivenUpWithinTheConnectTimeout) {
+  // A loopback listener whose accept queue is full drops every further handshake, as a host that
+  // cannot be reached does; without a connect timeout of its own the channel would wait for the
+  // system to give up, about two minutes.
+  int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(Listener, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  ASSERT_EQ(::listen(Listener, 0), 0);
+  socklen_t Len = sizeof A;
+  ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
+  std::vector<int> Fillers;
+  for (int I = 0; I < 3; ++I) {
+    int F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(F, 0);
+    (void)::connect(F, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    Fillers.push_back(F);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  VEXA::RemoteService::THTTPChannel Channel("http://127.0.0.1:" + std::to_string(ntohs(A.sin_port)));
+  auto Start = std::chrono::steady_clock::now();
+  std::string Msg;
+  EXPECT_EQ(FaultClassOf([&] { Channel.Send("{}"); }, &Msg), "EServiceTransportError");
+  auto Took = std::chrono::steady_clock::now() - Start;
+  EXPECT_NE(Msg.find("Could not reach the server at http://127.0.0.1:"), std::string::npos) << Msg;
+  EXPECT_LT(Took, std::chrono::seconds(30)) << "the channel waited for the system's own give-up";
+  for (int F : Fillers) ::close(F);
+  ::close(Listener);
 }
