@@ -87,6 +87,18 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
+// Bytes that go into and come out of a JSON string unchanged: printable ASCII except quote and
+// backslash. One table look-up per byte keeps the scan of long SQL texts short.
+struct TPlainBytes {
+  bool Is[256];
+  constexpr TPlainBytes() : Is() {
+    for (int C = 0x20; C < 0x80; ++C) Is[C] = C != '"' && C != '\\';
+  }
+};
+constexpr TPlainBytes kPlain;
+
+inline bool IsPlain(unsigned char C) { return kPlain.Is[C]; }
+
 [[noreturn]] void BadMessage(const std::string& What) { throw EServiceMessageError("Malformed service message: " + What); }
 
 // Appends S as a JSON string; bytes that are not UTF-8 become U+FFFD.
@@ -96,7 +108,7 @@ void WriteString(std::string& Out, std::string_view S) {
   const std::size_t N = S.size();
   // Names, SQL text and most values need no escape: copy them with their quotes in one step.
   std::size_t Plain = 0;
-  while (Plain < N && P[Plain] >= 0x20 && P[Plain] < 0x80 && P[Plain] != '"' && P[Plain] != '\\') ++Plain;
+  while (Plain < N && IsPlain(P[Plain])) ++Plain;
   if (Plain == N) {
     std::size_t At = Out.size();
     Out.resize(At + N + 2);
@@ -110,7 +122,7 @@ void WriteString(std::string& Out, std::string_view S) {
   for (std::size_t I = 0; I < N;) {
     // Plain characters go in one piece.
     std::size_t Run = I;
-    while (Run < N && P[Run] >= 0x20 && P[Run] < 0x80 && P[Run] != '"' && P[Run] != '\\') ++Run;
+    while (Run < N && IsPlain(P[Run])) ++Run;
     if (Run > I) {
       Out.append(S.data() + I, Run - I);
       I = Run;
@@ -397,9 +409,7 @@ private:
     for (;;) {
       // Copy the plain run at once.
       const char* Run = FP;
-      while (FP != FEnd && *FP != '"' && *FP != '\\' && static_cast<unsigned char>(*FP) >= 0x20 &&
-             static_cast<unsigned char>(*FP) < 0x80)
-        ++FP;
+      while (FP != FEnd && IsPlain(static_cast<unsigned char>(*FP))) ++FP;
       Out.append(Run, static_cast<std::size_t>(FP - Run));
       if (FP == FEnd) Fail();
       unsigned char C = static_cast<unsigned char>(*FP);
