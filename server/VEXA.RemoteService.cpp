@@ -86,6 +86,7 @@ bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr std::size_t kExactCopyLimit = 32;
 
 // Bytes that go into and come out of a JSON string unchanged: printable ASCII except quote and
 // backslash. One table look-up per byte keeps the scan of long SQL texts short.
@@ -333,6 +334,7 @@ private:
       break;
     }
     if (Fields.size() == 1 && !Fields[0].Name.empty() && Fields[0].Name[0] == '$') return Untag(Fields[0]);
+    if (Fields.size() > kExactCopyLimit) return TValue::Record(std::move(Fields));
     std::vector<TNamedValue> Exact(std::make_move_iterator(Fields.begin()), std::make_move_iterator(Fields.end()));
     Fields.clear();
     return TValue::Record(std::move(Exact));
@@ -362,6 +364,9 @@ private:
       ++FP;
       break;
     }
+    // A long array (a batch of statements) is handed over as it is: a second buffer of its size
+    // would cost more than the slack of the first.
+    if (Items.size() > kExactCopyLimit) return TValue::Array(std::move(Items));
     std::vector<TValue> Exact(std::make_move_iterator(Items.begin()), std::make_move_iterator(Items.end()));
     Items.clear();
     return TValue::Array(std::move(Exact));
