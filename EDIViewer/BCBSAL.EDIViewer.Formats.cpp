@@ -25,6 +25,13 @@ bool TBCBSALEligibilityEDIViewerFormat::IsDataThisClaimFile(
   return First.size() > 11 && First.substr(6, 4) == FMessageID;
 }
 
+bool TBCBSALEligibilityEDIViewerFormat::IsSecretField(const VEXA::FlatFile::TClaimRecord& Rec,
+                                                      const VEXA::FlatFile::TClaimField& Field) const {
+  if (const auto* AB50 = dynamic_cast<const TAB50Record*>(&Rec)) return &Field == AB50->Password;
+  if (const auto* AB51 = dynamic_cast<const TAB51Record*>(&Rec)) return &Field == AB51->Password;
+  return false;
+}
+
 TAB50EDIViewerFormat::TAB50EDIViewerFormat()
     : TBCBSALEligibilityEDIViewerFormat(
           FlatFileClassOf<TBCBSALEligibilityAB50Request>("TBCBSALEligibilityAB50Request"), "AB50",

@@ -18,6 +18,9 @@ class TBCBSALEligibilityEDIViewerFormat : public VEXA::EDIViewer::Format::TVEXAE
   const std::string& MessageID() const { return FMessageID; }
   using TVEXAEDIViewerFormatWrapper::IsDataThisClaimFile;
   bool IsDataThisClaimFile(const VEXA::FlatFile::TFlatFileLines& Lines) const override;
+  // The submitter's password of the AB50 and AB51 requests.
+  bool IsSecretField(const VEXA::FlatFile::TClaimRecord& Rec,
+                     const VEXA::FlatFile::TClaimField& Field) const override;
 
  private:
   std::string FMessageID;

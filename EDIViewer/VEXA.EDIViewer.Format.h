@@ -78,6 +78,12 @@ class TVEXAEDIViewerFormatWrapper {
   bool IsDataThisClaimFile(const std::string& Data) const;
   virtual bool IsDataThisClaimFile(const TFlatFileLines& Lines) const = 0;
   virtual void GetDisplayRecords(TVEXAFlatFile* FlatFile, IVEXAEDIViewerFrameCallback* Callback) const;
+  // True for a field that holds a secret (a password): the viewer shows it masked, never in the
+  // clear. The file itself keeps the value.
+  virtual bool IsSecretField(const VEXA::FlatFile::TClaimRecord& Rec,
+                             const VEXA::FlatFile::TClaimField& Field) const {
+    return false;
+  }
 
  protected:
   // Every record at the top level, captioned with its record name.

@@ -227,21 +227,27 @@ std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewe
   return Out;
 }
 
-std::vector<TVEXAEDIViewerFieldRow> TfraVEXAEDIViewerFrame::FieldRowsOf(TClaimRecord* Rec) {
+std::vector<TVEXAEDIViewerFieldRow> TfraVEXAEDIViewerFrame::FieldRowsOf(
+    TClaimRecord* Rec, const TVEXAEDIViewerFormatWrapper* Format) {
   std::vector<TVEXAEDIViewerFieldRow> Rows;
   if (Rec == nullptr) return Rows;
+  auto Shown = [&](const TClaimField& F) {
+    std::string Value = F.GetRawValue();
+    const bool Blank = Value.find_first_not_of(' ') == std::string::npos;
+    if (!Blank && Format != nullptr && Format->IsSecretField(*Rec, F)) return std::string(SecretMask);
+    return Value;
+  };
   const auto& Fields = Rec->FieldList();
   for (size_t I = 0; I < Fields.size(); ++I) {
     TClaimField* F = Fields[I];
     if (F->SubClaimFields().empty()) {
-      Rows.push_back({std::to_string(I), std::string(F->ClaimFieldName()), F->GetRawValue()});
+      Rows.push_back({std::to_string(I), std::string(F->ClaimFieldName()), Shown(*F)});
       continue;
     }
     for (size_t J = 0; J < F->SubClaimFields().size(); ++J) {
       TClaimField* S = F->SubClaimFields()[J];
       Rows.push_back({std::to_string(I) + "." + std::to_string(J),
-                      std::string(F->ClaimFieldName()) + "->" + std::string(S->ClaimFieldName()),
-                      S->GetRawValue()});
+                      std::string(F->ClaimFieldName()) + "->" + std::string(S->ClaimFieldName()), Shown(*S)});
     }
   }
   return Rows;
@@ -252,7 +258,7 @@ void TfraVEXAEDIViewerFrame::SelectRecord(int32_t RecordIndex) {
   FSelected = -1;
   if (!FFlatFile || RecordIndex < 0 || RecordIndex >= FFlatFile->RecordCount()) return;
   FSelected = RecordIndex;
-  FFieldRows = FieldRowsOf(FFlatFile->Record(RecordIndex));
+  FFieldRows = FieldRowsOf(FFlatFile->Record(RecordIndex), FFormat);
 }
 
 }  // namespace VEXA::EDIViewer::Frame

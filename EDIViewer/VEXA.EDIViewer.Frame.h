@@ -107,7 +107,12 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   int32_t SelectedRecord() const { return FSelected; }
   void SelectRecord(int32_t RecordIndex);
   const std::vector<TVEXAEDIViewerFieldRow>& FieldRows() const { return FFieldRows; }
-  static std::vector<TVEXAEDIViewerFieldRow> FieldRowsOf(VEXA::FlatFile::TClaimRecord* Rec);
+  // The rows of Rec; fields the format calls secret show SecretMask instead of their value.
+  static std::vector<TVEXAEDIViewerFieldRow> FieldRowsOf(VEXA::FlatFile::TClaimRecord* Rec,
+                                                         const TVEXAEDIViewerFormatWrapper* Format = nullptr);
+  // A fixed mask, whatever the secret's length, so the rows do not tell how long it is. A blank
+  // secret is shown blank: there is nothing to hide, and staff can see that it is missing.
+  static constexpr const char* SecretMask = "********";
 
  private:
   void ClearDisplay();

@@ -1,5 +1,6 @@
 // Format detection of arbitrary text against every registered viewer format (X12 and payer
-// eligibility), then the detected format's parse and display tree, as the viewer loads a file.
+// eligibility), then the detected format's parse, display tree and field rows (secrets masked), as
+// the viewer loads a file. The formats are registered here directly: no package is loaded.
 #include "EDIViewer/VEXA.EDIViewer.Formats.h"
 #include "EDIViewer/VEXA.EDIViewer.Frame.h"
 #include "VEXAShared/RTL/SysUtils.h"
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   F->GetDisplayRecords(File.get(), &Frame);
   (void)Frame.TreeInOrder();
   for (int I = 0; I < File->RecordCount() && I < 64; ++I)
-    for (const auto& Row : TfraVEXAEDIViewerFrame::FieldRowsOf(File->Record(I))) Sink.N += Row.Value.size();
+    for (const auto& Row : TfraVEXAEDIViewerFrame::FieldRowsOf(File->Record(I), F))
+      Sink.N += Row.Value.size();
   return 0;
 }

@@ -3,10 +3,14 @@
 // pretty FILE: one segment per line. Input that cannot be shown ends with a message on standard
 // error and a non-zero exit code: 2 for unusable input, 3 for an unknown format, 1 when parsing
 // fails.
+//
+// The viewer formats come from the package: the host starts as the product's host does (application
+// globals initialised, modules loaded), so ZORLIB.BPL's units register the formats, and unloading it
+// at the end unregisters them.
 
 #include "Commands.h"
+#include "HostPlugIn.h"
 
-#include "EDIViewer/VEXA.EDIViewer.Formats.h"
 #include "EDIViewer/VEXA.EDIViewer.Frame.h"
 #include "VEXAShared/RTL/Classes.h"
 #include "VEXAShared/RTL/Platform.h"
@@ -14,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -86,8 +91,18 @@ std::string JsonText(std::string_view S) {
   return R + "\"";
 }
 
-// Loads FileName into Frame with a detected format, or ends the command.
-void Load(TfraVEXAEDIViewerFrame& Frame, TConsoleHost& Host, const std::string& FileName) {
+// One command's viewer. Members go in reverse: the frame, and the flat file that a format of the
+// package made, before the globals unload the package.
+struct TEdiSession {
+  HostPlugIn::TZorHostGlobals Globals{&std::cerr};
+  TConsoleHost Host;
+  TfraVEXAEDIViewerFrame Frame;
+  TEdiSession() { Globals.Initialize(); }
+};
+
+// Loads FileName into the session's frame with a detected format, or ends the command.
+void Load(TEdiSession& S, const std::string& FileName) {
+  TfraVEXAEDIViewerFrame& Frame = S.Frame;
   if (!Platform::FileExists(FileName)) Fail(2, "no such file: " + FileName);
   Classes::TMemoryStream MS;
   try {
@@ -97,8 +112,11 @@ void Load(TfraVEXAEDIViewerFrame& Frame, TConsoleHost& Host, const std::string& 
   }
   if (MS.Size() == 0) Fail(2, FileName + " is empty");
   if (LooksBinary(MS.View())) Fail(2, FileName + " is not a text interchange (binary data)");
-  VEXA::EDIViewer::Formats::RegisterEDIViewerFormats();
-  Frame.SetCallback(&Host);
+  if (VEXA::EDIViewer::Format::VEXAEDIViewerFormatList().Count() == 0)
+    Fail(1, "no viewer formats are registered: the package " +
+                SysUtils::IncludeTrailingPathDelimiter(S.Globals.AppDirectory()) +
+                "ZORLIB.BPL was not loaded");
+  Frame.SetCallback(&S.Host);
   try {
     if (!Frame.LoadFromFile(FileName)) Fail(2, "cannot open " + FileName);
   } catch (const CLI::RuntimeError&) {
@@ -118,9 +136,9 @@ struct TViewOptions {
 };
 
 void View(const TViewOptions& O) {
-  TfraVEXAEDIViewerFrame Frame;
-  TConsoleHost Host;
-  Load(Frame, Host, O.File);
+  TEdiSession S;
+  Load(S, O.File);
+  TfraVEXAEDIViewerFrame& Frame = S.Frame;
   if (O.Record >= 0) {
     if (O.Record >= Frame.FlatFile()->RecordCount())
       Fail(2, fmt::format("record {} does not exist (the file has {} records)", O.Record,
@@ -168,9 +186,9 @@ void View(const TViewOptions& O) {
 }
 
 void Scrub(const std::string& FileName, const std::string& OutName) {
-  TfraVEXAEDIViewerFrame Frame;
-  TConsoleHost Host;
-  Load(Frame, Host, FileName);
+  TEdiSession S;
+  Load(S, FileName);
+  TfraVEXAEDIViewerFrame& Frame = S.Frame;
   if (!Frame.CanScrub())
     Fail(2, "\"" + Frame.CurrentFormat()->FormatName() + "\" files cannot be scrubbed; nothing written");
   Classes::TMemoryStream Out;
@@ -185,9 +203,9 @@ void Scrub(const std::string& FileName, const std::string& OutName) {
 }
 
 void Pretty(const std::string& FileName) {
-  TfraVEXAEDIViewerFrame Frame;
-  TConsoleHost Host;
-  Load(Frame, Host, FileName);
+  TEdiSession S;
+  Load(S, FileName);
+  TfraVEXAEDIViewerFrame& Frame = S.Frame;
   auto* File = Frame.FlatFile();
   if (File->PrettyFormatterClass() != nullptr) {
     std::string Text = File->PrettyFormat(Frame.RawText());
@@ -195,8 +213,21 @@ void Pretty(const std::string& FileName) {
     std::cout << Text;
     return;
   }
-  // Formats without a pretty formatter: one record per line.
-  for (int I = 0; I < File->RecordCount(); ++I) std::cout << File->Record(I)->ClaimRecordDataView() << '\n';
+  // Formats without a pretty formatter: one record per line, secrets covered column for column as
+  // in the viewer's field rows (the file is not changed).
+  const auto* Format = Frame.CurrentFormat();
+  for (int I = 0; I < File->RecordCount(); ++I) {
+    VEXA::FlatFile::TClaimRecord* Rec = File->Record(I);
+    std::string Line(Rec->ClaimRecordDataView());
+    for (const VEXA::FlatFile::TClaimField* F : Rec->FieldList()) {
+      if (!Format->IsSecretField(*Rec, *F) || F->GetRawValue().find_first_not_of(' ') == std::string::npos)
+        continue;
+      const size_t Start = static_cast<size_t>(std::max(F->StartPos(), 1) - 1);
+      const size_t End = std::min(Line.size(), static_cast<size_t>(std::max(F->EndPos(), 0)));
+      if (Start < End) Line.replace(Start, End - Start, End - Start, '*');
+    }
+    std::cout << Line << '\n';
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Demo.h"
+#include "HostPlugIn.h"
 
-#include "EDIViewer/VEXA.EDIViewer.Formats.h"
 #include "EDIViewer/VEXA.EDIViewer.Frame.h"
 #include "Shared/Main/ANSI.X12.v5010.t270.Eligibility.h"
 #include "VEXAShared/RTL/DateUtils.h"
@@ -142,7 +142,13 @@ void Show(std::ostream& Out, const std::string& Path) {
 
 void DemoEdi(TDemoContext& Ctx) {
   std::ostream& Out = *Ctx.Out;
-  VEXA::EDIViewer::Formats::RegisterEDIViewerFormats();
+  // The viewer formats are registered by ZORLIB.BPL's units while the host loads the package.
+  HostPlugIn::TZorHostGlobals Globals(Ctx.Out);
+  Globals.Initialize();
+  const auto& Formats = VEXA::EDIViewer::Format::VEXAEDIViewerFormatList();
+  Out << fmt::format("viewer formats registered by ZORLIB.BPL: {}\n", Formats.Count());
+  for (const auto* F : Formats.List()) Out << "  " << F->FormatName() << '\n';
+
   const std::string Inquiry = (std::filesystem::path(Ctx.DataDir) / "eligibility-inquiry-270.x12").string();
   std::ofstream(Inquiry, std::ios::binary) << BuildInquiry();
   Out << "built a 270 inquiry for JANE DOE with the generator helper\n";
@@ -151,6 +157,9 @@ void DemoEdi(TDemoContext& Ctx) {
   const std::string Response = (std::filesystem::path(Ctx.DataDir) / "eligibility-response-271.x12").string();
   std::ofstream(Response, std::ios::binary) << kResponse;
   Show(Out, Response);
+
+  Globals.Finalize();
+  Out << fmt::format("after unloading the package: {} viewer formats\n", Formats.Count());
 }
 
 }  // namespace Demo

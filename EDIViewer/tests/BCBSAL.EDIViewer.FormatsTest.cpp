@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace VEXA::EDIViewer::Format;
 using namespace VEXA::EDIViewer::Frame;
 
@@ -82,6 +84,36 @@ TEST_F(PayerFormats, ViewerShowsEveryMessageAtTheTop) {
   EXPECT_FALSE(Frame.CanScrub());
   EXPECT_EQ(Frame.FieldRows().size(), 16u);
   EXPECT_EQ(Frame.FieldRows()[1].Value, "AB5A");
+}
+
+TEST_F(PayerFormats, RequestPasswordsAreMaskedButKeptInTheFile) {
+  struct TCase {
+    const char* ID;
+    int Length;
+    std::string Password;  // columns 31-38
+    std::string Shown;
+  } Cases[] = {
+      {"AB50", 86, "S3cr3t!x", "********"},
+      {"AB51", 60, "pw      ", "********"},  // the mask does not tell the secret's length
+      {"AB50", 86, "        ", "        "},  // no password: nothing to hide
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.ID) + " [" + C.Password + "]");
+    std::string Data = Message(C.Length, C.ID);
+    Data.replace(13, 8, "SUBMIT01");
+    Data.replace(30, 8, C.Password);
+    TfraVEXAEDIViewerFrame Frame;
+    ASSERT_TRUE(Frame.LoadFromString(Data));
+    ASSERT_NE(Frame.FlatFile(), nullptr);
+    Frame.SelectRecord(0);
+    std::map<std::string, std::string> Rows;
+    for (const auto& R : Frame.FieldRows()) Rows[R.Name] = R.Value;
+    EXPECT_EQ(Rows.at("Password"), C.Shown);
+    EXPECT_EQ(Rows.at("Submitter ID"), "SUBMIT01") << "only the secret is masked";
+    EXPECT_EQ(Frame.FlatFile()->Record(0)->ClaimRecordDataView().substr(30, 8), C.Password)
+        << "the file keeps the password";
+    EXPECT_EQ(Frame.RawText(), Data);
+  }
 }
 
 }  // namespace

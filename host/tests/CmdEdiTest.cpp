@@ -1,0 +1,215 @@
+// zor edi as a user runs it: the real program on small files, its output, messages and exit codes.
+// The viewer formats reach the program only through the package it loads at start-up.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string DataDir = VEXA_TEST_DATA_DIR;
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> R;
+  std::istringstream In(Text);
+  for (std::string L; std::getline(In, L);) {
+    if (!L.empty() && L.back() == '\r') L.pop_back();  // the X12 pretty form ends lines with CR LF
+    R.push_back(L);
+  }
+  return R;
+}
+
+// A row of the field table with its columns' padding collapsed: "3 Name Last ... SMITH".
+bool HasRow(const std::string& Text, const std::string& Row) {
+  for (const std::string& L : Lines(Text)) {
+    std::istringstream Words(L);
+    std::string Collapsed, W;
+    while (Words >> W) Collapsed += (Collapsed.empty() ? "" : " ") + W;
+    if (Collapsed == Row) return true;
+  }
+  return false;
+}
+
+class ZorEdi : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Temp = fs::temp_directory_path() / ("zor-edi-test-" + std::to_string(::getpid()));
+    fs::create_directories(Temp);
+    // The host keeps its module list in the user's configuration folder: not the real one.
+    ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
+  }
+  static void TearDownTestSuite() { fs::remove_all(Temp); }
+
+  static TRun Zor(const std::string& Args) {
+    const fs::path Out = Temp / "stdout", Err = Temp / "stderr";
+    const std::string Cmd = "'" + std::string(VEXA_BIN_DIR) + "/zor' edi " + Args + " >'" + Out.string() +
+                            "' 2>'" + Err.string() + "'";
+    const int Status = std::system(Cmd.c_str());
+    TRun R;
+    R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    R.Out = ReadFile(Out);
+    R.Err = ReadFile(Err);
+    return R;
+  }
+  static std::string Data(const char* Name) { return "'" + DataDir + "/" + Name + "'"; }
+
+  static fs::path Temp;
+};
+
+fs::path ZorEdi::Temp;
+
+TEST_F(ZorEdi, ViewPrintsTheFormatTheTreeAndOneRecordsFields) {
+  const TRun R = Zor("view " + Data("inquiry-270.x12") + " --record 10");
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const std::vector<std::string> L = Lines(R.Out);
+  ASSERT_GE(L.size(), 3u);
+  EXPECT_EQ(L[0], "Format: ANSI X12 5010 270");
+  EXPECT_EQ(L[1], "message: File format autodetected as: ANSI X12 5010 270");
+  // Segments before the first HL are top-level, each HL hangs under its parent HL and the segments
+  // after an HL under it; SE goes back to the top.
+  for (const char* Line :
+       {"[3] BHT", "[4] HL", "  [5] NM1: ACME HEALTH PLAN", "  [6] HL", "    [7] NM1: WELBY", "    [8] HL",
+        "      [10] NM1: SMITH", "      [15] EQ", "[16] SE"}) {
+    SCOPED_TRACE(Line);
+    EXPECT_NE(std::find(L.begin(), L.end(), Line), L.end()) << R.Out;
+  }
+  EXPECT_TRUE(HasRow(R.Out, "Record 10:"));
+  EXPECT_TRUE(HasRow(R.Out, "0 Record ID NM1"));
+  EXPECT_TRUE(HasRow(R.Out, "1 Entity Identifier Code IL"));
+  EXPECT_TRUE(HasRow(R.Out, "3 Name Last or Organization Name SMITH"));
+  EXPECT_TRUE(HasRow(R.Out, "9 Identification Code W123456789"));
+  EXPECT_TRUE(R.Err.empty()) << R.Err;
+}
+
+TEST_F(ZorEdi, ViewAsJsonCarriesTheSameForTools) {
+  const TRun R = Zor("view " + Data("inquiry-270.x12") + " --record 10 --json");
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const nlohmann::json J = nlohmann::json::parse(R.Out);
+  EXPECT_EQ(J["format"], "ANSI X12 5010 270");
+  ASSERT_FALSE(J["messages"].empty());
+  EXPECT_EQ(J["messages"][0]["text"], "File format autodetected as: ANSI X12 5010 270");
+  EXPECT_EQ(J["records"], 19);
+  ASSERT_EQ(J["tree"].size(), 19u);
+  for (const auto& Node : J["tree"])
+    if (Node["record"] == 10) {
+      EXPECT_EQ(Node["parent"], 8);
+      EXPECT_EQ(Node["depth"], 3);
+      EXPECT_EQ(Node["caption"], "NM1: SMITH");
+    }
+  EXPECT_EQ(J["record"]["index"], 10);
+  EXPECT_EQ(
+      J["record"]["fields"][3],
+      (nlohmann::json{{"number", "3"}, {"name", "Name Last or Organization Name"}, {"value", "SMITH"}}));
+}
+
+TEST_F(ZorEdi, ScrubWritesACopyWithoutPersonalData) {
+  const fs::path Out = Temp / "scrubbed.x12";
+  const TRun R = Zor("scrub " + Data("inquiry-270.x12") + " -o '" + Out.string() + "'");
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const std::string Copy = ReadFile(Out);
+  EXPECT_NE(Copy.find("NM1*IL*1*PATIENT*SOME*M"), std::string::npos) << Copy;
+  EXPECT_NE(Copy.find("NM1*85*1*PROVIDER*SOME*M"), std::string::npos) << Copy;
+  EXPECT_EQ(Copy.find("SMITH"), std::string::npos);
+  EXPECT_NE(ReadFile(DataDir + "/inquiry-270.x12").find("SMITH"), std::string::npos)
+      << "the input is untouched";
+
+  const fs::path NotWritten = Temp / "ack-scrubbed.x12";
+  const TRun Refused = Zor("scrub " + Data("ack-999.x12") + " -o '" + NotWritten.string() + "'");
+  EXPECT_NE(Refused.ExitCode, 0);
+  EXPECT_NE(Refused.Err.find("\"ANSI X12 5010 999\" files cannot be scrubbed"), std::string::npos)
+      << Refused.Err;
+  EXPECT_FALSE(fs::exists(NotWritten));
+}
+
+TEST_F(ZorEdi, PrettyPrintsOneSegmentPerLine) {
+  const TRun R = Zor("pretty " + Data("inquiry-270.x12"));
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const std::vector<std::string> L = Lines(R.Out);
+  ASSERT_EQ(L.size(), 19u) << R.Out;
+  EXPECT_EQ(L[2], "ST*270*0001*005010X279A1~");
+  EXPECT_EQ(L[10], "NM1*IL*1*SMITH*JOHN*Q***MI*W123456789~");
+  EXPECT_EQ(L[18], "IEA*1*000000101~");
+}
+
+// The payer request's password is a secret: masked wherever the viewer shows the record, kept in
+// the file.
+TEST_F(ZorEdi, PasswordsAreNeverShownInTheClear) {
+  const std::string File = Data("spd-request-ab50.txt");
+  const TRun Text = Zor("view " + File + " --record 0");
+  ASSERT_EQ(Text.ExitCode, 0) << Text.Err;
+  EXPECT_TRUE(HasRow(Text.Out, "5 Password ********")) << Text.Out;
+  EXPECT_TRUE(HasRow(Text.Out, "3 Submitter ID SUBMIT01"));
+
+  const TRun Json = Zor("view " + File + " --record 0 --json");
+  ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
+  EXPECT_EQ(nlohmann::json::parse(Json.Out)["record"]["fields"][5]["value"], "********");
+
+  const TRun Pretty = Zor("pretty " + File);
+  ASSERT_EQ(Pretty.ExitCode, 0) << Pretty.Err;
+  EXPECT_EQ(Pretty.Out,
+            "000086AB50001SUBMIT01         ********   XX1234567893     01GRP0001001  20240105MEDABC\n");
+
+  for (const TRun* R : {&Text, &Json, &Pretty}) EXPECT_EQ(R->Out.find("Pa55w0rd"), std::string::npos);
+  EXPECT_NE(ReadFile(DataDir + "/spd-request-ab50.txt").find("Pa55w0rd"), std::string::npos);
+}
+
+TEST_F(ZorEdi, BadInputEndsWithAClearMessage) {
+  const fs::path Empty = Temp / "empty.x12", Junk = Temp / "junk.bin";
+  std::ofstream(Empty, std::ios::binary).flush();
+  {
+    std::ofstream J(Junk, std::ios::binary);
+    for (int I = 0; I < 512; ++I) J.put(static_cast<char>((I * 37) % 256));
+  }
+  const std::string Missing = (Temp / "no-such-file.x12").string();
+  struct TCase {
+    std::string Args;
+    std::string Message;
+  } Cases[] = {
+      {"view '" + Missing + "'", "zor edi: no such file: " + Missing},
+      {"view '" + Empty.string() + "'", "zor edi: " + Empty.string() + " is empty"},
+      {"pretty '" + Junk.string() + "'",
+       "zor edi: " + Junk.string() + " is not a text interchange (binary data)"},
+      {"view " + Data("unknown-format.txt"),
+       "zor edi: " + DataDir + "/unknown-format.txt: file format could not be autodetected"},
+      {"scrub " + Data("unknown-format.txt") + " -o '" + (Temp / "out").string() + "'",
+       "zor edi: " + DataDir + "/unknown-format.txt: file format could not be autodetected"},
+      {"view " + Data("inquiry-270.x12") + " --record 19",
+       "zor edi: record 19 does not exist (the file has 19 records)"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Args);
+    const TRun R = Zor(C.Args);
+    EXPECT_NE(R.ExitCode, 0);
+    EXPECT_LT(R.ExitCode, 128) << "ended by a signal";
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    EXPECT_TRUE(R.Out.empty()) << R.Out;
+  }
+}
+
+}  // namespace
