@@ -9,6 +9,7 @@
 #include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.DataStream.h"
 #include "server/VEXA.RemoteService.h"
+#include "server/uLegacyDataSvcClient.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -20,8 +21,6 @@
 #include <map>
 #include <unistd.h>
 
-using VEXA::ServiceValue::TNamedValue;
-using VEXA::ServiceValue::TValue;
 
 namespace {
 
@@ -78,10 +77,13 @@ void Record(benchmark::State& State, const char* Name, std::chrono::steady_clock
 constexpr const char* kSelectSql =
     "SELECT PatientID, ChartNumber, LastName, FirstName, BirthDate FROM Patients WHERE PatientID = :PatientID";
 
-TValue LegacySQL(const std::string& Sql, std::vector<TNamedValue> Params) {
-  std::vector<TValue> P;
-  for (auto& X : Params) P.push_back(TValue::Record({{"Name", X.Name}, {"Value", X.Value}}));
-  return TValue::Record({{"SQL", Sql}, {"RequestInfo", TValue::Record({{"Parameters", TValue::Array(std::move(P))}})}});
+using uLegacyDataSvcClient::TLegacySQL;
+
+TLegacySQL LegacySQL(const char* Sql, std::vector<uLegacyDataSvcClient::TLegacyRequestParameter> Params) {
+  TLegacySQL S;
+  S.SQL = Sql;
+  S.RequestInfo.Parameters = std::move(Params);
+  return S;
 }
 
 void BM_SelectByKey_RawSQLite(benchmark::State& State) {
@@ -114,12 +116,11 @@ void SelectThrough(benchmark::State& State, std::unique_ptr<VEXA::RemoteService:
     State.SkipWithError("login failed");
     return;
   }
-  VEXA::RemoteService::TRemoteService Svc(Conn, "ZorSvrCore", "LegacyDataSvc");
+  uLegacyDataSvcClient::TLegacyDataSvcRemote Svc(Conn);
   int Key = 0;
   auto Start = std::chrono::steady_clock::now();
   for (auto _ : State) {
-    auto R = Svc.Invoke("GetLegacyData", {{"LegacySQL", LegacySQL(kSelectSql, {{"PatientID", 1 + (Key++ % 50)}})}});
-    auto T = VEXA::DataStream::DecodeDataStream(R.Result().RawText());
+    auto T = VEXA::DataStream::DecodeDataStream(Svc.GetLegacyData(LegacySQL(kSelectSql, {{"PatientID", 1 + (Key++ % 50)}})));
     benchmark::DoNotOptimize(T.Rows.data());
   }
   Record(State, Name, std::chrono::steady_clock::now() - Start, 1);
@@ -166,20 +167,21 @@ void BM_Insert10000_RawSQLite(benchmark::State& State) {
 void BM_Insert10000_LegacyExecSQL(benchmark::State& State) {
   VEXA::RemoteService::TServiceConnection Conn(std::make_unique<VEXA::RemoteService::TInProcessChannel>(*World().Server));
   Conn.Login("admin", kPassword);
-  VEXA::RemoteService::TRemoteService Svc(Conn, "ZorSvrCore", "LegacyDataSvc");
+  uLegacyDataSvcClient::TLegacyDataSvcRemote Svc(Conn);
   std::chrono::steady_clock::duration Total{};
   for (auto _ : State) {
     // Building the batch is the client's work (the query layer collects it); it is timed too.
     auto Start = std::chrono::steady_clock::now();
-    std::vector<TValue> Items;
-    Items.reserve(kBatch);
+    uLegacyDataSvcClient::TLegacySQLArray Batch;
     for (int I = 0; I < kBatch; ++I)
-      Items.push_back(LegacySQL("INSERT INTO TmpSrch (TEMPSEARCHID, TEMPSEARCHRESULTID) VALUES (:ID, :N)",
-                                {{"ID", "SVC"}, {"N", I}}));
-    Svc.Invoke("LegacyExecSQL", {{"SQLArray", TValue::Array(std::move(Items))}});
+      Batch.Add(LegacySQL("INSERT INTO TmpSrch (TEMPSEARCHID, TEMPSEARCHRESULTID) VALUES (:ID, :N)",
+                          {{"ID", "SVC"}, {"N", I}}));
+    benchmark::DoNotOptimize(Svc.LegacyExecSQL(Batch));
     Total += std::chrono::steady_clock::now() - Start;
     State.PauseTiming();
-    Svc.Invoke("LegacyExecSQL", {{"SQLArray", TValue::Array({LegacySQL("DELETE FROM TmpSrch", {})})}});
+    uLegacyDataSvcClient::TLegacySQLArray Clear;
+    Clear.Add(LegacySQL("DELETE FROM TmpSrch", {}));
+    Svc.LegacyExecSQL(Clear);
     State.ResumeTiming();
   }
   Record(State, "batch service", Total, 1);

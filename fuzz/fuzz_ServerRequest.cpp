@@ -19,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Again.Method != Call.Method || Again.Params.size() != Call.Params.size()) std::abort();
   } catch (const VEXA::RemoteService::EServiceMessageError&) {
   }
+  // Parameters kept as their text (how the server takes a batch of statements) hold exactly one
+  // well-formed value.
+  VEXA::RemoteService::TServiceCall Kept;
+  try {
+    Kept = VEXA::RemoteService::DecodeRequest(In, [](const auto&, std::string_view) { return true; });
+  } catch (const VEXA::RemoteService::EServiceMessageError&) {
+  }
+  for (const auto& P : Kept.Params) {
+    try {
+      (void)VEXA::ServiceJson::TReader(P.Value.RawText()).ReadDocument();
+    } catch (const VEXA::RemoteService::EServiceMessageError&) {
+      std::abort();
+    }
+  }
   try {
     VEXA::RemoteService::DecodeResponse(In);
   } catch (const SysUtils::Exception&) {

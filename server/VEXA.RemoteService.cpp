@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
-#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -47,495 +46,17 @@ void RaiseFault(const std::string& FaultClass, const std::string& Msg) {
   throw ERemoteServiceFault(FaultClass, Msg);
 }
 
-// ---- base64 ----------------------------------------------------------------------------------
-
-static bool SodiumReady() {
-  static const bool Ready = sodium_init() >= 0;
-  return Ready;
-}
-
-std::string Base64Encode(std::string_view Bytes) {
-  SodiumReady();
-  std::string Out(sodium_base64_ENCODED_LEN(Bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(Out.data(), Out.size(), reinterpret_cast<const unsigned char*>(Bytes.data()),
-                    Bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  Out.resize(Out.size() - 1);  // the terminating zero
-  return Out;
-}
-
-bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
-  SodiumReady();
-  Bytes.assign(Text.size() / 4 * 3 + 3, '\0');
-  std::size_t Len = 0;
-  const char* End = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Bytes.data()), Bytes.size(), Text.data(),
-                        Text.size(), nullptr, &Len, &End, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      End != Text.data() + Text.size()) {
-    Bytes.clear();
-    return false;
-  }
-  Bytes.resize(Len);
-  return true;
-}
-
-// ---- values <-> JSON -------------------------------------------------------------------------
-//
-// Written directly as text and read by a small strict parser into TValues: no document tree is
-// built either way, which keeps a call cheap enough for the in-process channel.
+// ---- messages --------------------------------------------------------------------------------
 
 namespace {
 
-constexpr int kMaxDepth = 64;
-constexpr std::size_t kExactCopyLimit = 32;
-
-// Bytes that go into and come out of a JSON string unchanged: printable ASCII except quote and
-// backslash. One table look-up per byte keeps the scan of long SQL texts short.
-struct TPlainBytes {
-  bool Is[256];
-  constexpr TPlainBytes() : Is() {
-    for (int C = 0x20; C < 0x80; ++C) Is[C] = C != '"' && C != '\\';
-  }
-};
-constexpr TPlainBytes kPlain;
-
-inline bool IsPlain(unsigned char C) { return kPlain.Is[C]; }
-
-[[noreturn]] void BadMessage(const std::string& What) { throw EServiceMessageError("Malformed service message: " + What); }
-
-// Appends S as a JSON string; bytes that are not UTF-8 become U+FFFD.
-void WriteString(std::string& Out, std::string_view S) {
-  static const char* Hex = "0123456789abcdef";
-  const auto* P = reinterpret_cast<const unsigned char*>(S.data());
-  const std::size_t N = S.size();
-  // Names, SQL text and most values need no escape: copy them with their quotes in one step.
-  std::size_t Plain = 0;
-  while (Plain < N && IsPlain(P[Plain])) ++Plain;
-  if (Plain == N) {
-    std::size_t At = Out.size();
-    Out.resize(At + N + 2);
-    char* D = Out.data() + At;
-    D[0] = '"';
-    if (N) std::memcpy(D + 1, S.data(), N);
-    D[N + 1] = '"';
-    return;
-  }
-  Out += '"';
-  for (std::size_t I = 0; I < N;) {
-    // Plain characters go in one piece.
-    std::size_t Run = I;
-    while (Run < N && IsPlain(P[Run])) ++Run;
-    if (Run > I) {
-      Out.append(S.data() + I, Run - I);
-      I = Run;
-      continue;
-    }
-    unsigned char C = P[I];
-    if (C < 0x80) {
-      switch (C) {
-        case '"': Out += "\\\""; break;
-        case '\\': Out += "\\\\"; break;
-        case '\n': Out += "\\n"; break;
-        case '\r': Out += "\\r"; break;
-        case '\t': Out += "\\t"; break;
-        case '\b': Out += "\\b"; break;
-        case '\f': Out += "\\f"; break;
-        default:
-          if (C < 0x20) {
-            Out += "\\u00";
-            Out += Hex[C >> 4];
-            Out += Hex[C & 15];
-          } else {
-            Out += static_cast<char>(C);
-          }
-      }
-      ++I;
-      continue;
-    }
-    std::size_t Len = 0;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    if (C >= 0xC2 && C <= 0xDF) Len = 2;
-    else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-    else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
-    bool Ok = Len != 0 && I + Len <= N;
-    for (std::size_t K = 1; Ok && K < Len; ++K) {
-      unsigned char X = P[I + K];
-      Ok = K == 1 ? (X >= Lo && X <= Hi) : (X >= 0x80 && X <= 0xBF);
-    }
-    if (Ok) {
-      Out.append(reinterpret_cast<const char*>(P + I), Len);
-      I += Len;
-    } else {
-      Out += "\xEF\xBF\xBD";
-      ++I;
-    }
-  }
-  Out += '"';
-}
-
-void WriteValue(std::string& Out, const TValue& V, int Depth) {
-  if (Depth > kMaxDepth) throw EServiceMessageError("Service message: values nested too deeply");
-  switch (V.Kind()) {
-    case TValueKind::vkNull: Out += "null"; return;
-    case TValueKind::vkBoolean: Out += V.AsBoolean() ? "true" : "false"; return;
-    case TValueKind::vkInteger: {
-      char Buf[24];
-      auto [End, Ec] = std::to_chars(Buf, Buf + sizeof(Buf), V.AsInteger());
-      Out.append(Buf, End);
-      return;
-    }
-    case TValueKind::vkFloat: {
-      double F = V.AsFloat();
-      if (!std::isfinite(F)) {
-        Out += std::isnan(F) ? R"({"$f":"nan"})" : (F > 0 ? R"({"$f":"inf"})" : R"({"$f":"-inf"})");
-        return;
-      }
-      char Buf[64];
-      auto R = fmt::format_to_n(Buf, sizeof(Buf), "{}", F);
-      std::string_view Text(Buf, std::min(R.size, sizeof(Buf)));
-      Out += Text;
-      // Shortest form may look like an integer: keep it a float on the other side.
-      if (Text.find_first_of(".eE") == std::string_view::npos) Out += ".0";
-      return;
-    }
-    case TValueKind::vkCurrency: fmt::format_to(std::back_inserter(Out), R"({{"$cur":{}}})", V.AsCurrencyScaled()); return;
-    case TValueKind::vkDateTime: {
-      std::size_t From = Out.size();
-      fmt::format_to(std::back_inserter(Out), R"({{"$dt":{}}})", V.AsDateTime());
-      if (!std::isfinite(V.AsDateTime())) {
-        Out.resize(From);
-        Out += R"({"$dt":0.0})";
-      }
-      return;
-    }
-    case TValueKind::vkString: WriteString(Out, V.RawText()); return;
-    case TValueKind::vkBytes:
-      Out += R"({"$b64":")";
-      Out += Base64Encode(V.RawText());
-      Out += "\"}";
-      return;
-    case TValueKind::vkArray: {
-      Out += '[';
-      bool First = true;
-      for (const auto& I : V.Items()) {
-        if (!First) Out += ',';
-        First = false;
-        WriteValue(Out, I, Depth + 1);
-      }
-      Out += ']';
-      return;
-    }
-    case TValueKind::vkRecord: {
-      Out += '{';
-      bool First = true;
-      for (const auto& F : V.Fields()) {
-        if (!First) Out += ',';
-        First = false;
-        WriteString(Out, F.Name);
-        Out += ':';
-        WriteValue(Out, F.Value, Depth + 1);
-      }
-      Out += '}';
-      return;
-    }
-  }
-}
-
-void WriteFields(std::string& Out, const std::vector<TNamedValue>& Fields) {
-  Out += '{';
-  bool First = true;
-  for (const auto& F : Fields) {
-    if (!First) Out += ',';
-    First = false;
-    WriteString(Out, F.Name);
-    Out += ':';
-    WriteValue(Out, F.Value, 1);
-  }
-  Out += '}';
-}
-
-// The reader: a strict JSON parser (RFC 8259: no comments, no trailing commas, UTF-8 text) that
-// builds TValues directly. An object becomes a record with its fields in order; a one-key object
-// whose key starts with "$" becomes the tagged kind it names.
-class TJsonReader {
-public:
-  explicit TJsonReader(std::string_view Text) : FP(Text.data()), FEnd(Text.data() + Text.size()) {}
-
-  TValue ReadDocument() {
-    SkipSpace();
-    TValue V = ReadValue(0);
-    SkipSpace();
-    if (FP != FEnd) BadMessage("not a JSON text");
-    return V;
-  }
-
-private:
-  [[noreturn]] void Fail(const char* Why = "not a JSON text") { BadMessage(Why); }
-
-  void SkipSpace() {
-    while (FP != FEnd && (*FP == ' ' || *FP == '\t' || *FP == '\n' || *FP == '\r')) ++FP;
-  }
-
-  bool Literal(std::string_view Word) {
-    if (static_cast<std::size_t>(FEnd - FP) < Word.size() || std::string_view(FP, Word.size()) != Word) return false;
-    FP += Word.size();
-    return true;
-  }
-
-  TValue ReadValue(int Depth) {
-    if (FP == FEnd) Fail();
-    switch (*FP) {
-      case '{': return ReadObject(Depth + 1);
-      case '[': return ReadArray(Depth + 1);
-      case '"': return TValue(ReadString());
-      case 't':
-        if (Literal("true")) return TValue(true);
-        Fail();
-      case 'f':
-        if (Literal("false")) return TValue(false);
-        Fail();
-      case 'n':
-        if (Literal("null")) return TValue();
-        Fail();
-      default: return ReadNumber();
-    }
-  }
-
-  // Fields and items are collected in a scratch list per depth and then moved into a vector of
-  // the exact size: one allocation per composite instead of one per growth step, and the scratch
-  // capacity is reused by every sibling at that depth.
-  TValue ReadObject(int Depth) {
-    if (Depth > kMaxDepth) Fail("values nested too deeply");
-    ++FP;
-    SkipSpace();
-    if (FP != FEnd && *FP == '}') {
-      ++FP;
-      return TValue::Record({});
-    }
-    std::vector<TNamedValue>& Fields = FFieldScratch[static_cast<std::size_t>(Depth)];
-    Fields.clear();
-    for (;;) {
-      SkipSpace();
-      if (FP == FEnd || *FP != '"') Fail();
-      std::string Key = ReadString();
-      SkipSpace();
-      if (FP == FEnd || *FP != ':') Fail();
-      ++FP;
-      SkipSpace();
-      TValue Value = ReadValue(Depth);
-      Fields.push_back({std::move(Key), std::move(Value)});
-      SkipSpace();
-      if (FP == FEnd) Fail();
-      if (*FP == ',') {
-        ++FP;
-        continue;
-      }
-      if (*FP != '}') Fail();
-      ++FP;
-      break;
-    }
-    if (Fields.size() == 1 && !Fields[0].Name.empty() && Fields[0].Name[0] == '$') return Untag(Fields[0]);
-    if (Fields.size() > kExactCopyLimit) return TValue::Record(std::move(Fields));
-    std::vector<TNamedValue> Exact(std::make_move_iterator(Fields.begin()), std::make_move_iterator(Fields.end()));
-    Fields.clear();
-    return TValue::Record(std::move(Exact));
-  }
-
-  TValue ReadArray(int Depth) {
-    if (Depth > kMaxDepth) Fail("values nested too deeply");
-    ++FP;
-    SkipSpace();
-    if (FP != FEnd && *FP == ']') {
-      ++FP;
-      return TValue::Array({});
-    }
-    std::vector<TValue>& Items = FItemScratch[static_cast<std::size_t>(Depth)];
-    Items.clear();
-    for (;;) {
-      SkipSpace();
-      TValue Value = ReadValue(Depth);
-      Items.push_back(std::move(Value));
-      SkipSpace();
-      if (FP == FEnd) Fail();
-      if (*FP == ',') {
-        ++FP;
-        continue;
-      }
-      if (*FP != ']') Fail();
-      ++FP;
-      break;
-    }
-    // A long array (a batch of statements) is handed over as it is: a second buffer of its size
-    // would cost more than the slack of the first.
-    if (Items.size() > kExactCopyLimit) return TValue::Array(std::move(Items));
-    std::vector<TValue> Exact(std::make_move_iterator(Items.begin()), std::make_move_iterator(Items.end()));
-    Items.clear();
-    return TValue::Array(std::move(Exact));
-  }
-
-  static int HexDigit(char C) {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    return -1;
-  }
-
-  unsigned ReadHex4() {
-    if (FEnd - FP < 4) Fail();
-    unsigned V = 0;
-    for (int I = 0; I < 4; ++I) {
-      int D = HexDigit(*FP++);
-      if (D < 0) Fail();
-      V = V * 16 + static_cast<unsigned>(D);
-    }
-    return V;
-  }
-
-  static void AppendUtf8(std::string& Out, unsigned Cp) {
-    if (Cp < 0x80) {
-      Out += static_cast<char>(Cp);
-    } else if (Cp < 0x800) {
-      Out += static_cast<char>(0xC0 | (Cp >> 6));
-      Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else if (Cp < 0x10000) {
-      Out += static_cast<char>(0xE0 | (Cp >> 12));
-      Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-      Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else {
-      Out += static_cast<char>(0xF0 | (Cp >> 18));
-      Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-      Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-      Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    }
-  }
-
-  std::string ReadString() {
-    ++FP;  // the opening quote
-    std::string Out;
-    for (;;) {
-      // Copy the plain run at once.
-      const char* Run = FP;
-      while (FP != FEnd && IsPlain(static_cast<unsigned char>(*FP))) ++FP;
-      Out.append(Run, static_cast<std::size_t>(FP - Run));
-      if (FP == FEnd) Fail();
-      unsigned char C = static_cast<unsigned char>(*FP);
-      if (C == '"') {
-        ++FP;
-        return Out;
-      }
-      if (C < 0x20) Fail("control character in a string");
-      if (C == '\\') {
-        ++FP;
-        if (FP == FEnd) Fail();
-        char E = *FP++;
-        switch (E) {
-          case '"': Out += '"'; break;
-          case '\\': Out += '\\'; break;
-          case '/': Out += '/'; break;
-          case 'b': Out += '\b'; break;
-          case 'f': Out += '\f'; break;
-          case 'n': Out += '\n'; break;
-          case 'r': Out += '\r'; break;
-          case 't': Out += '\t'; break;
-          case 'u': {
-            unsigned Cp = ReadHex4();
-            if (Cp >= 0xD800 && Cp <= 0xDBFF) {
-              if (FEnd - FP < 2 || FP[0] != '\\' || FP[1] != 'u') Fail("unpaired surrogate");
-              FP += 2;
-              unsigned Lo = ReadHex4();
-              if (Lo < 0xDC00 || Lo > 0xDFFF) Fail("unpaired surrogate");
-              Cp = 0x10000 + ((Cp - 0xD800) << 10) + (Lo - 0xDC00);
-            } else if (Cp >= 0xDC00 && Cp <= 0xDFFF) {
-              Fail("unpaired surrogate");
-            }
-            AppendUtf8(Out, Cp);
-            break;
-          }
-          default: Fail("unknown escape");
-        }
-        continue;
-      }
-      // A multi-byte UTF-8 sequence: checked, then copied.
-      std::size_t Len = 0;
-      unsigned char Lo = 0x80, Hi = 0xBF;
-      if (C >= 0xC2 && C <= 0xDF) Len = 2;
-      else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-      else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
-      if (Len == 0 || static_cast<std::size_t>(FEnd - FP) < Len) Fail("invalid UTF-8");
-      for (std::size_t K = 1; K < Len; ++K) {
-        unsigned char X = static_cast<unsigned char>(FP[K]);
-        if (K == 1 ? (X < Lo || X > Hi) : (X < 0x80 || X > 0xBF)) Fail("invalid UTF-8");
-      }
-      Out.append(FP, Len);
-      FP += Len;
-    }
-  }
-
-  TValue ReadNumber() {
-    const char* Start = FP;
-    bool IsFloat = false;
-    if (FP != FEnd && *FP == '-') ++FP;
-    if (FP == FEnd) Fail();
-    if (*FP == '0') {
-      ++FP;
-    } else if (*FP >= '1' && *FP <= '9') {
-      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
-    } else {
-      Fail();
-    }
-    if (FP != FEnd && *FP == '.') {
-      IsFloat = true;
-      ++FP;
-      if (FP == FEnd || *FP < '0' || *FP > '9') Fail();
-      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
-    }
-    if (FP != FEnd && (*FP == 'e' || *FP == 'E')) {
-      IsFloat = true;
-      ++FP;
-      if (FP != FEnd && (*FP == '+' || *FP == '-')) ++FP;
-      if (FP == FEnd || *FP < '0' || *FP > '9') Fail();
-      while (FP != FEnd && *FP >= '0' && *FP <= '9') ++FP;
-    }
-    if (!IsFloat) {
-      std::int64_t I;
-      auto [P, Ec] = std::from_chars(Start, FP, I);
-      if (Ec == std::errc() && P == FP) return TValue(static_cast<long>(I));
-    }
-    double D = 0;
-    auto [P, Ec] = std::from_chars(Start, FP, D);
-    if (P != FP || (Ec != std::errc() && Ec != std::errc::result_out_of_range)) Fail();
-    if (Ec == std::errc::result_out_of_range) D = (*Start == '-') ? -HUGE_VAL : HUGE_VAL;
-    return TValue(D);
-  }
-
-  TValue Untag(const TNamedValue& F) {
-    const std::string& Tag = F.Name;
-    const TValue& P = F.Value;
-    bool Number = P.Kind() == TValueKind::vkInteger || P.Kind() == TValueKind::vkFloat;
-    if (Tag == "$dt" && Number) return TValue::DateTime(P.AsFloat());
-    if (Tag == "$cur" && P.Kind() == TValueKind::vkInteger) return TValue::Currency(P.AsInteger());
-    if (Tag == "$b64" && P.Kind() == TValueKind::vkString) {
-      std::string Bytes;
-      if (!TryBase64Decode(P.RawText(), Bytes)) Fail("invalid base64 value");
-      return TValue::Bytes(std::move(Bytes));
-    }
-    if (Tag == "$f" && P.Kind() == TValueKind::vkString) {
-      if (P.RawText() == "nan") return TValue(std::nan(""));
-      if (P.RawText() == "inf") return TValue(HUGE_VAL);
-      if (P.RawText() == "-inf") return TValue(-HUGE_VAL);
-    }
-    BadMessage("unknown tagged value " + Tag);
-  }
-
-  const char* FP;
-  const char* FEnd;
-  // Indexed by depth, which ReadObject/ReadArray bound by kMaxDepth.
-  std::array<std::vector<TNamedValue>, kMaxDepth + 1> FFieldScratch;
-  std::array<std::vector<TValue>, kMaxDepth + 1> FItemScratch;
-};
+using VEXA::ServiceJson::BadMessage;
+using VEXA::ServiceJson::WriteFields;
+using VEXA::ServiceJson::WriteString;
 
 // The message as a record; EServiceMessageError for anything else.
 TValue ParseMessage(std::string_view Text) {
-  TValue Root = TJsonReader(Text).ReadDocument();
+  TValue Root = VEXA::ServiceJson::TReader(Text).ReadDocument();
   if (Root.Kind() != TValueKind::vkRecord) BadMessage("not a JSON object");
   return Root;
 }
@@ -555,8 +76,12 @@ const TValue* TServiceCall::FindParam(std::string_view Name) const {
 }
 
 std::string EncodeRequest(const TServiceCall& Call) {
+  // Parameters given as JSON text (a batch of statements) can be large: room for them at once.
+  std::size_t Size = 128 + Call.Library.size() + Call.Interface.size() + Call.Method.size() + Call.SessionID.size();
+  for (const TNamedValue& P : Call.Params)
+    Size += P.Name.size() + 8 + (P.Value.Kind() == TValueKind::vkJson ? P.Value.RawText().size() : 16);
   std::string Out;
-  Out.reserve(128);
+  Out.reserve(Size);
   Out += "{\"library\":";
   WriteString(Out, Call.Library);
   Out += ",\"interface\":";
@@ -573,19 +98,59 @@ std::string EncodeRequest(const TServiceCall& Call) {
   return Out;
 }
 
-TServiceCall DecodeRequest(std::string_view Text) {
-  TValue M = ParseMessage(Text);
+TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson) {
+  VEXA::ServiceJson::TReader R(Text);
+  if (R.Peek() != '{') BadMessage("not a JSON object");
   TServiceCall Call;
-  Call.Library = RequiredString(M, "library");
-  Call.Interface = RequiredString(M, "interface");
-  Call.Method = RequiredString(M, "method");
-  if (const TValue* S = M.Field("session")) {
-    if (S->Kind() != TValueKind::vkString) BadMessage("\"session\" is not a string");
-    Call.SessionID = S->RawText();
-  }
-  if (const TValue* P = M.Field("params")) {
-    if (P->Kind() != TValueKind::vkRecord) BadMessage("\"params\" is not an object");
-    Call.Params = P->Fields();
+  bool HasLibrary = false, HasInterface = false, HasMethod = false, HasSession = false, HasParams = false;
+  std::string_view ParamsText;  // params written before the method: read once the method is known
+  std::string Scratch;
+
+  auto ReadParams = [&](VEXA::ServiceJson::TReader& P) {
+    if (P.Peek() != '{') BadMessage("\"params\" is not an object");
+    P.ReadObject([&](std::string_view Key) {
+      std::string Name(Key);
+      if (KeepAsJson && KeepAsJson(Call, Name))
+        Call.Params.push_back({std::move(Name), TValue::Json(std::string(P.SkipValue()))});
+      else
+        Call.Params.push_back({std::move(Name), P.ReadValue()});
+    });
+  };
+  auto ReadText = [&](const char* Key, bool& Seen, std::string& To) {
+    if (Seen) BadMessage(fmt::format("\"{}\" given twice", Key));
+    Seen = true;
+    if (R.Peek() != '"') BadMessage(fmt::format("\"{}\" missing or not a string", Key));
+    To = R.ReadString(Scratch);
+  };
+
+  R.ReadObject([&](std::string_view Key) {
+    if (Key == "library") {
+      ReadText("library", HasLibrary, Call.Library);
+    } else if (Key == "interface") {
+      ReadText("interface", HasInterface, Call.Interface);
+    } else if (Key == "method") {
+      ReadText("method", HasMethod, Call.Method);
+    } else if (Key == "session") {
+      if (R.Peek() != '"') BadMessage("\"session\" is not a string");
+      ReadText("session", HasSession, Call.SessionID);
+    } else if (Key == "params") {
+      if (HasParams) BadMessage("\"params\" given twice");
+      HasParams = true;
+      if (HasLibrary && HasInterface && HasMethod)
+        ReadParams(R);
+      else
+        ParamsText = R.SkipValue();
+    } else {
+      R.SkipValue();
+    }
+  });
+  R.ExpectEnd();
+  if (!HasLibrary) BadMessage("\"library\" missing or not a string");
+  if (!HasInterface) BadMessage("\"interface\" missing or not a string");
+  if (!HasMethod) BadMessage("\"method\" missing or not a string");
+  if (!ParamsText.empty()) {
+    VEXA::ServiceJson::TReader P(ParamsText);
+    ReadParams(P);
   }
   return Call;
 }

@@ -11,13 +11,12 @@
 // both channels carry exactly these texts:
 //   request  {"library":L,"interface":I,"method":M,"session":S,"params":{name:value,...}}
 //   answer   {"result":{"Result":value,name:value,...}}  or  {"fault":{"class":C,"message":T}}
-// Values: null, true/false, integers, floats (written with a decimal point), strings (UTF-8),
-// arrays, records as objects in field order; the kinds JSON lacks are one-key objects:
-// {"$dt":days} date-time, {"$cur":scaled} currency, {"$b64":"..."} binary.
+// Values are written as VEXA.ServiceJson describes.
 //
 // Ownership: a TServiceConnection owns its channel; TRemoteService objects reference a connection
 // that must outlive them and register with it while they exist.
 
+#include "server/VEXA.ServiceJson.h"
 #include "server/VEXA.ServiceValue.h"
 
 #include "VEXAShared/RTL/SysUtils.h"
@@ -55,11 +54,7 @@ public:
   const char* ClassName() const noexcept override { return "EServiceTransportError"; }
 };
 // A request or answer text that is not a well-formed service message.
-class EServiceMessageError : public SysUtils::Exception {
-public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "EServiceMessageError"; }
-};
+using VEXA::ServiceJson::EServiceMessageError;
 
 // Makes faults of class FaultClass arrive as the exception Raise throws (it must throw).
 void RegisterFaultClass(const std::string& FaultClass, std::function<void(const std::string& Msg)> Raise);
@@ -103,15 +98,20 @@ public:
   std::vector<TNamedValue> Values;
 };
 
+// Which parameters of a call the request decoder leaves as their JSON text (TValue::Json): the
+// service taking them reads them itself, straight from the message.
+using TKeepAsJson = std::function<bool(const TServiceCall& Call, std::string_view ParamName)>;
+
 std::string EncodeRequest(const TServiceCall& Call);
-TServiceCall DecodeRequest(std::string_view Text);  // EServiceMessageError when malformed
+// EServiceMessageError when malformed (also when a parameter kept as JSON text is).
+TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson = {});
 std::string EncodeResponse(const TServiceResponse& Response);
 std::string EncodeFault(std::string_view FaultClass, std::string_view Message);
 // Decodes an answer; a fault is raised through RaiseFault.
 TServiceResponse DecodeResponse(std::string_view Text);
 
-std::string Base64Encode(std::string_view Bytes);
-bool TryBase64Decode(std::string_view Text, std::string& Bytes);
+using VEXA::ServiceJson::Base64Encode;
+using VEXA::ServiceJson::TryBase64Decode;
 
 // What a server offers a channel: one encoded request in, one encoded answer out. Never throws
 // for a bad request: the answer is then a fault.

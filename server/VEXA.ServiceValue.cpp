@@ -36,6 +36,8 @@ const char* ValueKindName(TValueKind Kind) {
       return "Array";
     case TValueKind::vkRecord:
       return "Record";
+    case TValueKind::vkJson:
+      return "Json";
   }
   return "Unknown";
 }
@@ -58,6 +60,13 @@ TValue TValue::Bytes(std::string Data) {
   TValue V;
   V.FKind = TValueKind::vkBytes;
   V.FText = std::move(Data);
+  return V;
+}
+
+TValue TValue::Json(std::string Text) {
+  TValue V;
+  V.FKind = TValueKind::vkJson;
+  V.FText = std::move(Text);
   return V;
 }
 
@@ -253,6 +262,7 @@ bool TValue::operator==(const TValue& Other) const {
       return FScalar.F == Other.FScalar.F;
     case TValueKind::vkString:
     case TValueKind::vkBytes:
+    case TValueKind::vkJson:
       return FText == Other.FText;
     case TValueKind::vkArray:
       return FComposite->Items == Other.FComposite->Items;

@@ -22,7 +22,8 @@ enum class TValueKind : std::uint8_t {
   vkString,    // UTF-8 text
   vkBytes,     // binary (streams, blobs)
   vkArray,
-  vkRecord
+  vkRecord,
+  vkJson  // a value still in (or already put into) the JSON text of a service message
 };
 
 const char* ValueKindName(TValueKind Kind);
@@ -47,6 +48,10 @@ public:
   static TValue Bytes(std::string Data);
   static TValue Array(std::vector<TValue> Items);
   static TValue Record(std::vector<TNamedValue> Fields);
+  // A value given as its JSON text (VEXA.ServiceJson), which must hold exactly one well-formed value.
+  // Large parameters travel this way: the client writes a batch straight into the message, and the
+  // server hands the text on to the service that reads it, without building values in between.
+  static TValue Json(std::string Text);
 
   TValueKind Kind() const noexcept { return FKind; }
   bool IsNull() const noexcept { return FKind == TValueKind::vkNull; }
@@ -59,7 +64,7 @@ public:
   double AsDateTime() const;
   // Text of any scalar ("" for null); date-times as "yyyy-mm-dd hh:nn:ss".
   std::string AsString() const;
-  // The raw text or binary payload, without conversion (empty for other kinds).
+  // The raw text, binary payload or JSON text, without conversion (empty for other kinds).
   const std::string& RawText() const noexcept { return FText; }
   const std::vector<TValue>& Items() const;
   const std::vector<TNamedValue>& Fields() const;

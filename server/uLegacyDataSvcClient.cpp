@@ -1,50 +1,68 @@
 #include "server/uLegacyDataSvcClient.h"
 
+#include "server/VEXA.ServiceJson.h"
+
 #include "VEXAShared/RTL/SysUtils.h"
 
 namespace uLegacyDataSvcClient {
 
 using VEXA::ServiceValue::TNamedValue;
 
-// Fields are moved into vectors of their exact size: an initializer list would copy every name,
-// value and the SQL text once more, and a batch builds this record for every statement.
-TValue TLegacySQL::ToValue() const {
-  std::vector<TValue> Params;
-  Params.reserve(RequestInfo.Parameters.size());
+// Written straight into the message text: a batch of thousands of statements builds no values.
+void TLegacySQL::WriteJson(std::string& Out) const {
+  Out += "{\"SQL\":";
+  VEXA::ServiceJson::WriteString(Out, SQL);
+  Out += ",\"RequestInfo\":{\"Parameters\":[";
+  bool First = true;
   for (const TLegacyRequestParameter& P : RequestInfo.Parameters) {
-    std::vector<TNamedValue> Pair;
-    Pair.reserve(2);
-    Pair.push_back({"Name", TValue(P.Name)});
-    Pair.push_back({"Value", P.Value});
-    Params.push_back(TValue::Record(std::move(Pair)));
+    if (!First) Out += ',';
+    First = false;
+    Out += "{\"Name\":";
+    VEXA::ServiceJson::WriteString(Out, P.Name);
+    Out += ",\"Value\":";
+    VEXA::ServiceJson::WriteValue(Out, P.Value);
+    Out += '}';
   }
-  std::vector<TNamedValue> Info;
-  Info.reserve(1);
-  Info.push_back({"Parameters", TValue::Array(std::move(Params))});
-  std::vector<TNamedValue> Statement;
-  Statement.reserve(2);
-  Statement.push_back({"SQL", TValue(SQL)});
-  Statement.push_back({"RequestInfo", TValue::Record(std::move(Info))});
-  return TValue::Record(std::move(Statement));
+  Out += "]}}";
+}
+
+TValue TLegacySQL::ToValue() const {
+  std::string Out;
+  WriteJson(Out);
+  return TValue::Json(std::move(Out));
 }
 
 TValue TLegacySQLArray::ToValue() const {
-  std::vector<TValue> Items;
-  Items.reserve(FItems.size());
-  for (const TLegacySQL& S : FItems) Items.push_back(S.ToValue());
-  return TValue::Array(std::move(Items));
+  std::string Out;
+  // Statements are about the size of their SQL text and a few parameters.
+  Out.reserve(FItems.empty() ? 2 : FItems.size() * (FItems[0].SQL.size() + 96));
+  Out += '[';
+  for (std::size_t I = 0; I < FItems.size(); ++I) {
+    if (I) Out += ',';
+    FItems[I].WriteJson(Out);
+  }
+  Out += ']';
+  return TValue::Json(std::move(Out));
+}
+
+// The parameter list of a call with one parameter; an initializer list would copy the value, which
+// holds the whole batch.
+static std::vector<TNamedValue> OneParam(const char* Name, TValue Value) {
+  std::vector<TNamedValue> Params;
+  Params.push_back({Name, std::move(Value)});
+  return Params;
 }
 
 TLegacyDataSvcRemote::TLegacyDataSvcRemote(VEXA::RemoteService::TServiceConnection& Connection)
     : FService(Connection, VEXA::RemoteService::kZorSvrCore, LegacyDataSvcName) {}
 
 std::string TLegacyDataSvcRemote::GetLegacyData(const TLegacySQL& LegacySQL) {
-  auto Response = FService.Invoke("GetLegacyData", {{"LegacySQL", LegacySQL.ToValue()}});
+  auto Response = FService.Invoke("GetLegacyData", OneParam("LegacySQL", LegacySQL.ToValue()));
   return Response.Result().RawText();
 }
 
 int64_t TLegacyDataSvcRemote::LegacyExecSQL(const TLegacySQLArray& SQLArray) {
-  auto Response = FService.Invoke("LegacyExecSQL", {{"SQLArray", SQLArray.ToValue()}});
+  auto Response = FService.Invoke("LegacyExecSQL", OneParam("SQLArray", SQLArray.ToValue()));
   if (!Response.Has("Result") || Response.Result().Kind() != VEXA::ServiceValue::TValueKind::vkInteger)
     return -1;
   return Response.Result().AsInteger();

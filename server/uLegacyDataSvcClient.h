@@ -41,7 +41,9 @@ struct TLegacySQL {
   std::string SQL;
   TLegacyRequestInfo RequestInfo;
 
-  // The wire record: {SQL, RequestInfo: {Parameters: [{Name, Value}, ...]}}.
+  // The wire record {SQL, RequestInfo: {Parameters: [{Name, Value}, ...]}}, as JSON text
+  // (TValue::Json): appended to Out, or as a value to pass as a call's parameter.
+  void WriteJson(std::string& Out) const;
   TValue ToValue() const;
 };
 
@@ -52,6 +54,7 @@ class TLegacySQLArray {
   const TLegacySQL& Items(int Index) const { return FItems.at(size_t(Index)); }
   void Add(TLegacySQL Item) { FItems.push_back(std::move(Item)); }
   void Clear() { FItems.clear(); }
+  // The statements as one JSON array (TValue::Json).
   TValue ToValue() const;
 
  private:

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <new>
+#include <span>
 
 namespace ZorServer::AppServer {
 
@@ -55,34 +56,79 @@ std::string ReadSetting(Database::TDatabase& Db, const std::string& Name) {
   return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
 }
 
-// A statement of the wire record TLegacySQL: its text and its named parameters.
+// A statement of the wire record TLegacySQL ({SQL, RequestInfo: {Parameters: [{Name, Value}, ...]}}),
+// read straight from the message. A batch reads each statement into the same object and runs it
+// at once: its text stays where it is in the message (unless it holds escapes), and the parameter
+// list keeps its capacity, so thousands of statements cost no more than their parameters' values.
 struct TStatement {
-  const std::string* SQL = nullptr;  // inside the call's parameters, which outlive the statement
+  std::string_view SQL;  // into the message, or into Unescaped
   std::vector<TNamedValue> Params;
+  std::string Unescaped;
 };
 
-TStatement StatementOf(const TValue& Rec, std::string_view Where) {
-  if (Rec.Kind() != TValueKind::vkRecord)
-    throw EServiceParameterError(fmt::format("{}: a statement must be a TLegacySQL record", Where));
-  TStatement S;
-  const TValue* Sql = Rec.Field("SQL");
-  if (!Sql || Sql->Kind() != TValueKind::vkString)
-    throw EServiceParameterError(fmt::format("{}: the statement has no SQL text", Where));
-  S.SQL = &Sql->RawText();
-  const TValue* Info = Rec.Field("RequestInfo");
-  const TValue* Params = Info ? Info->Field("Parameters") : nullptr;
-  if (Params && !Params->IsNull()) {
-    if (Params->Kind() != TValueKind::vkArray)
-      throw EServiceParameterError(fmt::format("{}: RequestInfo.Parameters must be an array", Where));
-    for (const TValue& P : Params->Items()) {
-      const TValue* Name = P.Field("Name");
-      const TValue* Value = P.Field("Value");
-      if (!Name || Name->Kind() != TValueKind::vkString || !Value)
-        throw EServiceParameterError(fmt::format("{}: a parameter needs a Name and a Value", Where));
-      S.Params.push_back({Name->RawText(), *Value});  // names are short: no allocation
+// The JSON text of a parameter: as the decoder kept it, or written from a value built by a caller
+// inside this process (Buffer then holds it).
+std::string_view JsonOf(const TValue& V, std::string& Buffer) {
+  if (V.Kind() == TValueKind::vkJson) return V.RawText();
+  Buffer.clear();
+  VEXA::ServiceJson::WriteValue(Buffer, V);
+  return Buffer;
+}
+
+void ReadParameter(VEXA::ServiceJson::TReader& R, TStatement& S, std::string_view Where) {
+  auto Missing = [&] { return EServiceParameterError(fmt::format("{}: a parameter needs a Name and a Value", Where)); };
+  if (R.Peek() != '{') throw Missing();
+  TNamedValue& P = S.Params.emplace_back();
+  bool HasName = false, HasValue = false;
+  std::string Scratch;
+  R.ReadObject([&](std::string_view Key) {
+    if (Key == "Name" && !HasName) {
+      if (R.Peek() != '"') throw Missing();
+      P.Name = R.ReadString(Scratch);
+      HasName = true;
+    } else if (Key == "Value" && !HasValue) {
+      P.Value = R.ReadValue();
+      HasValue = true;
+    } else {
+      R.SkipValue();
     }
-  }
-  return S;
+  });
+  if (!HasName || !HasValue) throw Missing();
+}
+
+// Reads the next statement into S (which keeps its capacity from the previous one).
+void ReadStatement(VEXA::ServiceJson::TReader& R, TStatement& S, std::string_view Where) {
+  if (R.Peek() != '{') throw EServiceParameterError(fmt::format("{}: a statement must be a TLegacySQL record", Where));
+  S.Params.clear();
+  bool HasSQL = false, HasInfo = false;
+  R.ReadObject([&](std::string_view Key) {
+    if (Key == "SQL" && !HasSQL) {
+      if (R.Peek() != '"') throw EServiceParameterError(fmt::format("{}: the statement has no SQL text", Where));
+      S.SQL = R.ReadString(S.Unescaped);
+      HasSQL = true;
+    } else if (Key == "RequestInfo" && !HasInfo && R.Peek() == '{') {
+      HasInfo = true;
+      bool HasParams = false;
+      R.ReadObject([&](std::string_view InfoKey) {
+        if (InfoKey != "Parameters" || HasParams) {
+          R.SkipValue();
+          return;
+        }
+        HasParams = true;
+        char First = R.Peek();
+        if (First == 'n') {
+          R.SkipValue();  // null: no parameters
+          return;
+        }
+        if (First != '[')
+          throw EServiceParameterError(fmt::format("{}: RequestInfo.Parameters must be an array", Where));
+        R.ReadArray([&] { ReadParameter(R, S, Where); });
+      });
+    } else {
+      R.SkipValue();
+    }
+  });
+  if (!HasSQL) throw EServiceParameterError(fmt::format("{}: the statement has no SQL text", Where));
 }
 
 }  // namespace
@@ -112,7 +158,10 @@ TAppServer::TAppServer(std::shared_ptr<Database::TDatabase> Db, TAppServerOption
 
 std::string TAppServer::Dispatch(std::string_view RequestText) {
   try {
-    TServiceCall Call = VEXA::RemoteService::DecodeRequest(RequestText);
+    // The statements of the data service are read straight from the message by the service.
+    TServiceCall Call = VEXA::RemoteService::DecodeRequest(RequestText, [](const TServiceCall& C, std::string_view) {
+      return C.Interface == "LegacyDataSvc" && (C.Method == "GetLegacyData" || C.Method == "LegacyExecSQL");
+    });
     return VEXA::RemoteService::EncodeResponse(Handle(Call));
   } catch (const SysUtils::Exception& E) {
     return VEXA::RemoteService::EncodeFault(E.ClassName(), E.Message());
@@ -332,31 +381,52 @@ TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call) {
   const TValue* Rec = Call.FindParam("LegacySQL");
   if (!Rec && !Call.Params.empty()) Rec = &Call.Params[0].Value;
   if (!Rec) throw EServiceParameterError("LegacyDataSvc.GetLegacyData: parameter \"LegacySQL\" is missing");
-  TStatement S = StatementOf(*Rec, "LegacyDataSvc.GetLegacyData");
+  std::string Buffer;
+  VEXA::ServiceJson::TReader Reader(JsonOf(*Rec, Buffer));
+  TStatement S;
+  ReadStatement(Reader, S, "LegacyDataSvc.GetLegacyData");
+  Reader.ExpectEnd();
   auto L = FDb->Acquire();
-  TExecResult R = FDb->ExecuteLegacy(*L, *S.SQL, S.Params);
+  TExecResult R = FDb->ExecuteTranslated(*L, *FDb->Translate(S.SQL), S.Params);
   return TServiceResponse().Add("Result", TValue::Bytes(VEXA::DataStream::EncodeDataStream(R.Table)));
 }
 
 TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
-  const TValue& Arr = Arg(Call, "SQLArray");
-  if (Arr.Kind() != TValueKind::vkArray)
+  std::string Buffer;
+  VEXA::ServiceJson::TReader Reader(JsonOf(Arg(Call, "SQLArray"), Buffer));
+  if (Reader.Peek() != '[')
     throw EServiceParameterError("LegacyDataSvc.LegacyExecSQL: parameter \"SQLArray\" must be an array");
-  std::vector<TStatement> Batch;
-  Batch.reserve(Arr.Items().size());
-  for (const TValue& Item : Arr.Items()) Batch.push_back(StatementOf(Item, "LegacyDataSvc.LegacyExecSQL"));
+  // Statements run as they are read, in one transaction: a statement that cannot be read or run
+  // rolls back everything before it. After a failure the rest is only counted, for the message.
   std::int64_t Rows = 0;
   FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+    TStatement S;
     std::shared_ptr<const SQLDialect::TTranslatedSQL> T;
-    for (std::size_t I = 0; I < Batch.size(); ++I) {
-      try {
-        if (!T || *Batch[I].SQL != *Batch[I - 1].SQL) T = FDb->Translate(*Batch[I].SQL);
-        Rows += FDb->ExecuteTranslated(C, *T, Batch[I].Params).RowsAffected;
-      } catch (const SysUtils::Exception& E) {
-        throw ELegacyExecSQLError(fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", I + 1,
-                                              Batch.size(), E.Message()));
+    std::string TranslatedSQL;
+    std::size_t Count = 0, FailedAt = 0;
+    std::string Failure;
+    Reader.ReadArray([&] {
+      ++Count;
+      if (FailedAt) {
+        Reader.SkipValue();
+        return;
       }
-    }
+      ReadStatement(Reader, S, "LegacyDataSvc.LegacyExecSQL");
+      try {
+        if (!T || S.SQL != TranslatedSQL) {
+          T = FDb->Translate(S.SQL);
+          TranslatedSQL = S.SQL;
+        }
+        Rows += FDb->ExecuteTranslated(C, *T, S.Params).RowsAffected;
+      } catch (const SysUtils::Exception& E) {
+        FailedAt = Count;
+        Failure = E.Message();
+      }
+    });
+    Reader.ExpectEnd();
+    if (FailedAt)
+      throw ELegacyExecSQLError(
+          fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", FailedAt, Count, Failure));
   });
   return TServiceResponse().Add("Result", TValue(static_cast<long>(Rows)));
 }

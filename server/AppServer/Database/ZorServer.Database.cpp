@@ -117,7 +117,7 @@ TExecResult TDatabase::ExecuteLegacy(IDbConnection& Conn, std::string_view Sql, 
 }
 
 TExecResult TDatabase::ExecuteTranslated(IDbConnection& Conn, const SQLDialect::TTranslatedSQL& Tr,
-                                         const std::vector<TNamedValue>& Params) {
+                                         std::span<const TNamedValue> Params) {
   const auto* T = &Tr;
   std::vector<TValue> Bound;
   Bound.reserve(T->ParamNames.size());

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -94,7 +95,7 @@ public:
   TExecResult ExecuteLegacy(IDbConnection& Conn, std::string_view Sql, const std::vector<TNamedValue>& Params);
   // The same with a translation at hand (a batch repeats one statement text many times).
   TExecResult ExecuteTranslated(IDbConnection& Conn, const SQLDialect::TTranslatedSQL& T,
-                                const std::vector<TNamedValue>& Params);
+                                std::span<const TNamedValue> Params);
   // The translation of a statement for this backend (cached).
   std::shared_ptr<const SQLDialect::TTranslatedSQL> Translate(std::string_view Sql);
 

@@ -360,6 +360,29 @@ TEST_P(AppServer, ABatchIsAllOrNothingAndNamesTheFailedStatement) {
                                                          "AdjustmentID > 0")})}});
   EXPECT_EQ(R.Result().AsInteger(), 4);
   EXPECT_EQ(Count(), 2);
+
+  // Statements run as they are read: one that cannot be read after one that ran undoes it too.
+  const std::string Session = H.Client->SessionID();
+  std::string Answer = H.Server->Dispatch(
+      R"({"library":"ZorSvrCore","interface":"LegacyDataSvc","method":"LegacyExecSQL","session":")" + Session +
+      R"(","params":{"SQLArray":[{"SQL":"DELETE FROM Adjstmnt"},{"SQL":"SELECT 1","RequestInfo":{"Parameters":7}}]}})");
+  EXPECT_EQ(FaultClassOf([&] { VEXA::RemoteService::DecodeResponse(Answer); }), "EServiceParameterError");
+  EXPECT_EQ(Count(), 2);
+
+  // Texts with escapes, and statements that alternate, each run with their own translation.
+  std::vector<TValue> Mixed;
+  for (int I = 3; I <= 6; ++I)
+    Mixed.push_back(I % 2 ? LegacySQL("INSERT INTO Adjstmnt (AdjustmentID, AdjustmentDescription) VALUES (:ID, 'say \"hi\"\n')",
+                                      {{"ID", I}})
+                          : LegacySQL("INSERT INTO Adjstmnt (AdjustmentDescription, AdjustmentID) VALUES ('plain', :ID)",
+                                      {{"ID", I}}));
+  H.Call("LegacyDataSvc", "LegacyExecSQL", {{"SQLArray", TValue::Array(std::move(Mixed))}});
+  auto T = Select(H, "SELECT AdjustmentID, AdjustmentDescription FROM Adjstmnt WHERE AdjustmentID > 2 ORDER BY AdjustmentID");
+  ASSERT_EQ(T.Rows.size(), 4u);
+  for (std::size_t I = 0; I < 4; ++I) {
+    EXPECT_EQ(T.Rows[I][0].AsInteger(), static_cast<long>(I + 3));
+    EXPECT_EQ(T.Rows[I][1].AsString(), I % 2 ? "plain" : "say \"hi\"\n");
+  }
 }
 
 TEST_P(AppServer, QueriesReturnTypedRowsWithUpperCaseFieldNames) {
