@@ -241,17 +241,29 @@ void TVEXACachedQuery::AppendKeyCondition(TStatement& S, const TRow& Original) {
 
 TVEXACachedQuery::TStatement TVEXACachedQuery::InsertStatement(const std::string& Table, const TRow& Row) {
   TStatement S;
-  std::string Columns, Marks;
+  // Appended rows usually fill the same fields: the text is built again only when the set of
+  // non-null fields changes.
+  std::vector<bool> Filled(FieldDefs().size());
   for (size_t C = 0; C < FieldDefs().size(); ++C) {
     if (Row[C].IsNull()) continue;
-    const std::string& Name = FieldDefs()[C].Name;
-    if (!IsPlainName(Name)) DatabaseError("Invalid field name '" + Name + "'", this->Name());
-    Columns += (Columns.empty() ? "" : ", ") + Name;
-    Marks += Marks.empty() ? "?" : ", ?";
+    Filled[C] = true;
     S.Values.push_back(Row[C]);
   }
-  if (Columns.empty()) DatabaseError("Cannot insert a row without values", Name());
-  S.SQL = "INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Marks + ")";
+  if (S.Values.empty()) DatabaseError("Cannot insert a row without values", Name());
+  if (Filled != FLastInsert.Filled || Table != FLastInsert.Table) {
+    std::string Columns, Marks;
+    for (size_t C = 0; C < FieldDefs().size(); ++C) {
+      if (!Filled[C]) continue;
+      const std::string& Name = FieldDefs()[C].Name;
+      if (!IsPlainName(Name)) DatabaseError("Invalid field name '" + Name + "'", this->Name());
+      Columns += (Columns.empty() ? "" : ", ") + Name;
+      Marks += Marks.empty() ? "?" : ", ?";
+    }
+    FLastInsert.SQL = "INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Marks + ")";
+    FLastInsert.Filled = std::move(Filled);
+    FLastInsert.Table = Table;
+  }
+  S.SQL = FLastInsert.SQL;
   return S;
 }
 
@@ -282,10 +294,13 @@ TVEXACachedQuery::TStatement TVEXACachedQuery::DeleteStatement(const std::string
 
 void TVEXACachedQuery::Execute(const TStatement& S) {
   if (S.SQL.empty()) return;
-  TParams Params;
-  for (size_t I = 0; I < S.Values.size(); ++I)
-    Params.CreateParam("P" + SysUtils::IntToStr(I))->SetValue(S.Values[I]);
-  FQuery.PSExecuteStatement(S.SQL, Params);
+  // One parameter list serves every statement of a run: P0, P1, ... are created once.
+  if (FApplyParams.Count() != static_cast<int>(S.Values.size())) {
+    FApplyParams.Clear();
+    for (size_t I = 0; I < S.Values.size(); ++I) FApplyParams.CreateParam("P" + SysUtils::IntToStr(static_cast<int>(I)));
+  }
+  for (size_t I = 0; I < S.Values.size(); ++I) FApplyParams[static_cast<int>(I)]->SetValue(S.Values[I]);
+  FQuery.PSExecuteStatement(S.SQL, FApplyParams);
 }
 
 int TVEXACachedQuery::ApplyUpdates(int MaxErrors) {

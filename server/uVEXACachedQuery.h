@@ -103,6 +103,11 @@ class TVEXACachedQuery : public TVEXATable {
   void Execute(const TStatement& S);
 
   TVEXAAbstractQuery FQuery;
+  TParams FApplyParams;  // the values of the statement ApplyUpdates is sending
+  struct {
+    std::vector<bool> Filled;
+    std::string Table, SQL;
+  } FLastInsert;  // the INSERT text for rows whose non-null fields are Filled
   std::string FKeyFields;
   std::string FTableName;
   bool FReadOnly = false;

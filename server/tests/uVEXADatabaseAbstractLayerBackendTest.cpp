@@ -416,11 +416,18 @@ TEST_P(QueryLayerBackendTest, CachedQueryChangesReachTheTable) {
   C.FieldByName("SubTransactionID")->SetAsInteger(4);
   C.FieldByName("PatientOwes")->SetAsCurrency(System::Currency::FromRaw(12345));
   C.Post();
+  // Appended rows that fill different fields each get an INSERT of their own fields.
+  for (int Id : {5, 6, 7}) {
+    C.Append();
+    C.FieldByName("SubTransactionID")->SetAsInteger(Id);
+    if (Id != 6) C.FieldByName("InsuranceOwes")->SetAsInteger(Id);
+    C.Post();
+  }
   EXPECT_EQ(C.ApplyUpdates(0), 0);
   EXPECT_EQ(C.ChangeCount(), 0);
 
   EXPECT_EQ(Rows("SELECT SubTransactionID, InsuranceOwes FROM SubTPaid ORDER BY SubTransactionID"),
-            "1:0 2:45.5 4:0");
+            "1:0 2:45.5 4:0 5:5 6:0 7:7");
   EXPECT_EQ(Rows("SELECT SubTransactionID, PatientOwes FROM SubTPaid WHERE SubTransactionID = 4"),
             "4:1.2345");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM SubTPaid WHERE AgingDate = '03/07/2024'"), 1);
