@@ -63,24 +63,6 @@ size_t CharAt(std::string_view S, size_t Pos, char32_t& Code) {
   return Len;
 }
 
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
-
 struct TChar {
   size_t Pos;
   size_t Len;
@@ -240,7 +222,7 @@ std::string Utf16LeToUtf8(const std::string& Bytes) {
     } else if (C >= 0xD800 && C <= 0xDFFF) {
       C = 0xFFFD;  // a lone surrogate has no UTF-8 form
     }
-    AppendUtf8(Out, C);
+    SysUtils::AppendUtf8(Out, C);
   }
   return Out;
 }
@@ -431,7 +413,7 @@ std::string VEXALib::PadStringLeading(std::string_view SomeStr, int MinLength, c
   SysUtils::Assert(PadWith != U'\0', "PadWith must be specified", kUnit);
   const size_t Length = CharCount(SomeStr);
   std::string Result;
-  for (size_t I = Length; I < static_cast<size_t>(MinLength); ++I) AppendUtf8(Result, PadWith);
+  for (size_t I = Length; I < static_cast<size_t>(MinLength); ++I) SysUtils::AppendUtf8(Result, PadWith);
   return Result.append(SomeStr);
 }
 
@@ -439,7 +421,7 @@ std::string VEXALib::PadStringTrailing(std::string_view SomeStr, int MinLength, 
   SysUtils::Assert(MinLength > 0, "MinLength must be greater than 0", kUnit);
   SysUtils::Assert(PadWith != U'\0', "PadWith must be specified", kUnit);
   std::string Result(SomeStr);
-  for (size_t I = CharCount(SomeStr); I < static_cast<size_t>(MinLength); ++I) AppendUtf8(Result, PadWith);
+  for (size_t I = CharCount(SomeStr); I < static_cast<size_t>(MinLength); ++I) SysUtils::AppendUtf8(Result, PadWith);
   return Result;
 }
 
@@ -530,7 +512,7 @@ std::string VEXALib::BoolToYesNo(bool Value) { return Value ? Resources::_sYes :
 std::string VEXALib::StoreIntInString(int32_t Value) {
   const auto Bits = static_cast<uint32_t>(Value);
   std::string Result;
-  for (int I = 0; I < 4; ++I) AppendUtf8(Result, (Bits >> (8 * I)) & 0xFF);
+  for (int I = 0; I < 4; ++I) SysUtils::AppendUtf8(Result, (Bits >> (8 * I)) & 0xFF);
   return Result;
 }
 
@@ -599,7 +581,7 @@ std::string VEXALib::InitialsOnly(std::string_view FirstName, std::string_view M
     if (Part.empty()) continue;
     char32_t Code = 0;
     CharAt(Part, 0, Code);
-    AppendUtf8(Result, ForceUpperCase ? UpperAscii(Code) : Code);
+    SysUtils::AppendUtf8(Result, ForceUpperCase ? UpperAscii(Code) : Code);
   }
   return Result;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   } catch (const VEXA::RemoteService::EServiceMessageError&) {
   }
   // Parameters kept as their text (how the server takes a batch of statements) hold exactly one
-  // well-formed value.
+  // well-formed JSON value (tagged values are checked by whoever reads them).
   VEXA::RemoteService::TServiceCall Kept;
   try {
     Kept = VEXA::RemoteService::DecodeRequest(In, [](const auto&, std::string_view) { return true; });
@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   for (const auto& P : Kept.Params) {
     try {
-      (void)VEXA::ServiceJson::TReader(P.Value.RawText()).ReadDocument();
+      VEXA::ServiceJson::TReader R(P.Value.RawText());
+      if (R.SkipValue() != P.Value.RawText()) std::abort();
+      R.ExpectEnd();
     } catch (const VEXA::RemoteService::EServiceMessageError&) {
       std::abort();
     }

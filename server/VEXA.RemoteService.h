@@ -99,7 +99,8 @@ public:
 };
 
 // Which parameters of a call the request decoder leaves as their JSON text (TValue::Json): the
-// service taking them reads them itself, straight from the message.
+// service taking them reads them itself, straight from the message. The text is checked to be one
+// well-formed JSON value; what a tagged value ({"$b64":...}) holds is checked when it is read.
 using TKeepAsJson = std::function<bool(const TServiceCall& Call, std::string_view ParamName)>;
 
 std::string EncodeRequest(const TServiceCall& Call);

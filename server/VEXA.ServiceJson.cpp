@@ -50,24 +50,6 @@ int HexDigit(char C) {
   return -1;
 }
 
-void AppendUtf8(std::string& Out, unsigned Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
-}
-
 bool SodiumReady() {
   static const bool Ready = sodium_init() >= 0;
   return Ready;
@@ -458,7 +440,7 @@ std::string_view TReader::ReadString(std::string& Scratch) {
           } else if (Cp >= 0xDC00 && Cp <= 0xDFFF) {
             BadMessage("unpaired surrogate");
           }
-          AppendUtf8(Out, Cp);
+          SysUtils::AppendUtf8(Out, Cp);
           break;
         }
         default: BadMessage("unknown escape");

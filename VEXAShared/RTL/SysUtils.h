@@ -214,6 +214,8 @@ bool ContainsText(std::string_view Text, std::string_view SubText);
 // a character the code page lacks and for each byte of malformed UTF-8.
 std::string AnsiToUtf8(std::string_view Ansi);
 std::string Utf8ToAnsi(std::string_view Utf8);
+// Appends the UTF-8 bytes of one code point (which the caller has checked).
+void AppendUtf8(std::string& Out, char32_t CodePoint);
 
 // ---- File names (POSIX paths, '/' as delimiter) -------------------------------------------------
 constexpr char PathDelim = '/';
