@@ -53,17 +53,18 @@ namespace {
 
 using TFormats = std::array<std::unique_ptr<TBCBSALEligibilityEDIViewerFormat>, 4>;
 
-TFormats& Formats() {
-  // Never destroyed by the exit handlers: a module finaliser may still unregister after the
-  // static destructors have run. Unregistering frees what was registered.
-  static TFormats* List = new TFormats();
-  return *List;
+// Made by Register and freed by Unregister, never by an exit handler: the formats stay valid for
+// as long as they are registered, and a package that is unloaded leaves nothing behind.
+TFormats*& Formats() {
+  static TFormats* List = nullptr;
+  return List;
 }
 
 }  // namespace
 
 void Register() {
-  TFormats& F = Formats();
+  if (Formats() == nullptr) Formats() = new TFormats();
+  TFormats& F = *Formats();
   if (!F[0]) {
     F[0] = std::make_unique<TAB50EDIViewerFormat>();
     F[1] = std::make_unique<TAB51EDIViewerFormat>();
@@ -74,12 +75,12 @@ void Register() {
 }
 
 void Unregister() {
-  TFormats& F = Formats();
-  for (size_t I = F.size(); I-- > 0;) {
-    if (!F[I]) continue;
-    VEXAEDIViewerFormatList().Remove(F[I].get());
-    F[I].reset();
-  }
+  if (Formats() == nullptr) return;
+  TFormats& F = *Formats();
+  for (size_t I = F.size(); I-- > 0;)
+    if (F[I]) VEXAEDIViewerFormatList().Remove(F[I].get());
+  delete Formats();
+  Formats() = nullptr;
 }
 
 }  // namespace BCBSAL::EDIViewer::Formats

@@ -57,10 +57,10 @@ TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::FindByName(
 }
 
 TVEXAEDIViewerFormatWrapperList& VEXAEDIViewerFormatList() {
-  // Never destroyed by the exit handlers: a module finaliser may still unregister after the
-  // static destructors have run. Unregistering frees what was registered.
-  static TVEXAEDIViewerFormatWrapperList* List = new TVEXAEDIViewerFormatWrapperList();
-  return *List;
+  // An ordinary static: the package finalises its formats when it is unloaded, never from the exit
+  // handlers, and a package that owns its own copy of this list takes it along when unloaded.
+  static TVEXAEDIViewerFormatWrapperList List;
+  return List;
 }
 
 }  // namespace VEXA::EDIViewer::Format
