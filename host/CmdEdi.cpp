@@ -213,8 +213,8 @@ void Pretty(const std::string& FileName) {
     std::cout << Text;
     return;
   }
-  // Formats without a pretty formatter: one record per line, secrets covered column for column as
-  // in the viewer's field rows (the file is not changed).
+  // Formats without a pretty formatter: one record per line, a secret's columns covered with "*"
+  // so the layout stays readable (the file is not changed).
   const auto* Format = Frame.CurrentFormat();
   for (int I = 0; I < File->RecordCount(); ++I) {
     VEXA::FlatFile::TClaimRecord* Rec = File->Record(I);
