@@ -75,12 +75,12 @@ const TValue* TServiceCall::FindParam(std::string_view Name) const {
   return nullptr;
 }
 
-std::string EncodeRequest(const TServiceCall& Call) {
+void EncodeRequest(const TServiceCall& Call, std::string& Out) {
   // Parameters given as JSON text (a batch of statements) can be large: room for them at once.
   std::size_t Size = 128 + Call.Library.size() + Call.Interface.size() + Call.Method.size() + Call.SessionID.size();
   for (const TNamedValue& P : Call.Params)
     Size += P.Name.size() + 8 + (P.Value.Kind() == TValueKind::vkJson ? P.Value.RawText().size() : 16);
-  std::string Out;
+  Out.clear();
   Out.reserve(Size);
   Out += "{\"library\":";
   WriteString(Out, Call.Library);
@@ -95,6 +95,11 @@ std::string EncodeRequest(const TServiceCall& Call) {
   Out += ",\"params\":";
   WriteFields(Out, Call.Params);
   Out += '}';
+}
+
+std::string EncodeRequest(const TServiceCall& Call) {
+  std::string Out;
+  EncodeRequest(Call, Out);
   return Out;
 }
 
@@ -257,7 +262,18 @@ TServiceConnection::~TServiceConnection() = default;
 TServiceResponse TServiceConnection::Invoke(TServiceCall Call) {
   Call.SessionID = FSessionID;
   spdlog::trace("Invoke {}.{}.{}", Call.Library, Call.Interface, Call.Method);
-  std::string Answer = FChannel->Send(EncodeRequest(Call));
+  // The text of a large batch is written into the same buffer call after call: a fresh buffer of
+  // megabytes would be faulted in anew every time. A call made while another thread's call holds
+  // the buffer writes its own.
+  std::string Answer;
+  std::unique_lock<std::mutex> Buffer(FRequestLock, std::try_to_lock);
+  if (Buffer.owns_lock()) {
+    EncodeRequest(Call, FRequest);
+    Answer = FChannel->Send(FRequest);
+    if (FRequest.capacity() > kKeptRequestCapacity) std::string().swap(FRequest);
+  } else {
+    Answer = FChannel->Send(EncodeRequest(Call));
+  }
   return DecodeResponse(Answer);
 }
 
@@ -276,6 +292,15 @@ bool TServiceConnection::Login(const std::string& UserName, const std::string& P
                                     ZOR_VERSION_BUILD))
       .Param("AppID", AppID);
   FSessionID.clear();
+  // The password must not stay behind in the kept request buffer, whatever the answer.
+  struct TWipe {
+    TServiceConnection& C;
+    ~TWipe() {
+      std::lock_guard<std::mutex> Buffer(C.FRequestLock);
+      explicit_bzero(C.FRequest.data(), C.FRequest.size());
+      C.FRequest.clear();
+    }
+  } Wipe{*this};
   TServiceResponse R = Invoke(std::move(Call));
   if (!R.Result().AsBoolean()) return false;
   FSessionID = R.Value("SessionID").AsString();

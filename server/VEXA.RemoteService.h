@@ -104,6 +104,8 @@ public:
 using TKeepAsJson = std::function<bool(const TServiceCall& Call, std::string_view ParamName)>;
 
 std::string EncodeRequest(const TServiceCall& Call);
+// The same into Out (cleared first), whose capacity is reused.
+void EncodeRequest(const TServiceCall& Call, std::string& Out);
 // EServiceMessageError when malformed (also when a parameter kept as JSON text is).
 TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson = {});
 std::string EncodeResponse(const TServiceResponse& Response);
@@ -193,7 +195,12 @@ public:
 
 private:
   std::unique_ptr<IServiceChannel> FChannel;
+  // A request buffer larger than this is given back after the call instead of being kept.
+  static constexpr std::size_t kKeptRequestCapacity = 16u << 20;
+
   std::string FSessionID;
+  std::mutex FRequestLock;
+  std::string FRequest;  // the last request's text; its capacity serves the next one
   std::vector<TRemoteService*> FServices;  // not owned
 };
 

@@ -172,8 +172,9 @@ static void WriteNested(std::string& Out, const TValue& V, int Depth) {
         return;
       }
       char Buf[64];
-      auto R = fmt::format_to_n(Buf, sizeof(Buf), "{}", F);
-      std::string_view Text(Buf, std::min(R.size, sizeof(Buf)));
+      // The shortest text that reads back as the same double.
+      auto [End, Ec] = std::to_chars(Buf, Buf + sizeof(Buf), F);
+      std::string_view Text(Buf, static_cast<std::size_t>(End - Buf));
       Out += Text;
       // Shortest form may look like an integer: keep it a float on the other side.
       if (Text.find_first_of(".eE") == std::string_view::npos) Out += ".0";

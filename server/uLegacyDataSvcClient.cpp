@@ -33,13 +33,13 @@ TValue TLegacySQL::ToValue() const {
 }
 
 TValue TLegacySQLArray::ToValue() const {
-  std::string Out;
-  // Statements are about the size of their SQL text and a few parameters.
-  Out.reserve(FItems.empty() ? 2 : FItems.size() * (FItems[0].SQL.size() + 96));
-  Out += '[';
+  std::string Out = "[";
   for (std::size_t I = 0; I < FItems.size(); ++I) {
     if (I) Out += ',';
     FItems[I].WriteJson(Out);
+    // A batch mostly repeats one statement with other values: room for all of them at once, going
+    // by the first, so that a batch of thousands is not copied on every growth step.
+    if (I == 0 && FItems.size() > 1) Out.reserve(Out.size() * FItems.size() + Out.size() * FItems.size() / 8);
   }
   Out += ']';
   return TValue::Json(std::move(Out));
