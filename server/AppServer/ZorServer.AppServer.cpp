@@ -7,7 +7,6 @@
 #include <spdlog/spdlog.h>
 
 #include <new>
-#include <span>
 
 namespace ZorServer::AppServer {
 
