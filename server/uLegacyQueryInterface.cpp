@@ -2,6 +2,8 @@
 
 #include "VEXAShared/RTL/SysUtils.h"
 
+#include <charconv>
+
 namespace uLegacyQueryInterface {
 
 using uLegacyDataSvcClient::LegacyDataSvcClient;
@@ -90,6 +92,13 @@ void TLegacyQueryInterface::ExecSQL() {
   FRowsAffected = PSExecuteStatement(SQLText(), Params());
 }
 
+// The name the Index-th "?" marker is sent under: P0, P1, ...
+static std::string PositionalName(int Index) {
+  char Name[16] = {'P'};
+  auto [End, Ec] = std::to_chars(Name + 1, Name + sizeof(Name), Index);
+  return std::string(Name, End);
+}
+
 int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TParams& Params) {
   TLegacySQL Request;
   // A cached query sends the same statement text many times in a row: rewrite it once.
@@ -100,13 +109,12 @@ int TLegacyQueryInterface::PSExecuteStatement(const std::string& SQL, const TPar
     FPositional.Rewritten = SQL;
     if (FPositional.IsPositional)
       for (int I = 0; I < Params.Count(); ++I)
-        ReplaceFirstPositionalMarker(FPositional.Rewritten, ":P" + SysUtils::IntToStr(I));
+        ReplaceFirstPositionalMarker(FPositional.Rewritten, ":" + PositionalName(I));
   }
   Request.SQL = FPositional.Rewritten;
   Request.RequestInfo.Parameters.reserve(size_t(Params.Count()));
   if (FPositional.IsPositional) {
-    for (int I = 0; I < Params.Count(); ++I)
-      Request.RequestInfo.Parameters.push_back({"P" + SysUtils::IntToStr(I), Params[I]->Value()});
+    for (int I = 0; I < Params.Count(); ++I) Request.RequestInfo.Parameters.push_back({PositionalName(I), Params[I]->Value()});
   } else {
     for (int I = 0; I < Params.Count(); ++I)
       Request.RequestInfo.Parameters.push_back({Params[I]->Name(), Params[I]->Value()});

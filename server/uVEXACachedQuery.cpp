@@ -244,6 +244,7 @@ TVEXACachedQuery::TStatement TVEXACachedQuery::InsertStatement(const std::string
   // Appended rows usually fill the same fields: the text is built again only when the set of
   // non-null fields changes.
   std::vector<bool> Filled(FieldDefs().size());
+  S.Values.reserve(FieldDefs().size());
   for (size_t C = 0; C < FieldDefs().size(); ++C) {
     if (Row[C].IsNull()) continue;
     Filled[C] = true;
