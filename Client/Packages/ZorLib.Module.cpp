@@ -11,6 +11,7 @@
 #include "Client/Packages/ZorLib.StandardGroups.h"
 #include "EDIViewer/ANSI.X12.v5010.EDIViewer.Formats.ZorLib.h"
 #include "EDIViewer/BCBSAL.EDIViewer.Formats.h"
+#include "VEXAShared/VEXA.ConstHelper.h"
 #include "VEXAShared/VEXA.VersionLib.h"
 
 #include <spdlog/spdlog.h>
@@ -31,6 +32,8 @@ struct TUnitEntry {
 // its finalisation (last) frees what they registered.
 constexpr TUnitEntry Units[] = {
     {"ZorLib.PlugIn", [] { ZorLib::PlugIn::PlugIn(); }, ZorLib::PlugIn::FreePlugIn},
+    // The common code lists (sex, race, ethnicity, relationship) exist before any screen asks.
+    {"VEXA.ConstHelper", VEXA::ConstHelper::Initialization, VEXA::ConstHelper::Finalization},
     {"ZorLib.StandardGroups", ZorLib::StandardGroups::Register, nullptr},
     // The EDI viewer formats: detection takes the first that accepts the data, so this order is
     // the order of the viewer's format list.

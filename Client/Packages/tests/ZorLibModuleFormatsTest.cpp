@@ -1,8 +1,9 @@
 // The EDI viewer formats as the package provides them: registered by ZORLIB.BPL's initialisation in
 // the order of the viewer's format list, into the host's one registry, and removed when the
-// package is unloaded.
+// package is unloaded. The common code lists come and go with the package the same way.
 
 #include "EDIViewer/VEXA.EDIViewer.Format.h"
+#include "VEXAShared/VEXA.ConstHelper.h"
 #include "VEXAShared/RTL/Application.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "plugins/uVEXADLLManager.h"
@@ -52,12 +53,16 @@ void DrainUnloads() {
 TEST(ZorLibModuleFormats, RegisteredWhileThePackageIsLoadedAndRemovedWhenItIsUnloaded) {
   spdlog::set_level(spdlog::level::err);
   ASSERT_TRUE(RegisteredFormats().empty()) << "this program registers no format of its own";
+  using VEXA::ConstHelper::CommonConsts;
+  ASSERT_FALSE(CommonConsts::Initialized());
   uVEXADLLManager::TVEXADLLManager DLLs;
   // Twice: an unloaded package is really gone, so loading it again initialises it again.
   for (int Round = 1; Round <= 2; ++Round) {
     SCOPED_TRACE(Round);
     ASSERT_TRUE(DLLs.Add(ModuleFile, true, uVEXADLLManager::dtPackage));
     EXPECT_EQ(RegisteredFormats(), PackageFormats);
+    ASSERT_TRUE(CommonConsts::Initialized());
+    EXPECT_EQ(CommonConsts::Instance()->Sex->Male->ID(), "M");
     const auto& List = VEXAEDIViewerFormatList();
     ASSERT_EQ(List.Count(), 7);
     EXPECT_NE(List.Items(0)->FlatFileScrubberClass(), nullptr);
@@ -71,6 +76,7 @@ TEST(ZorLibModuleFormats, RegisteredWhileThePackageIsLoadedAndRemovedWhenItIsUnl
     DLLs.RemoveDLL(DLLs.GetHandle(ModuleFile));
     DrainUnloads();
     EXPECT_TRUE(RegisteredFormats().empty());
+    EXPECT_FALSE(CommonConsts::Initialized());
     EXPECT_FALSE(ModuleMapped()) << "the package could not be unloaded";
   }
 }
