@@ -2,7 +2,6 @@
 
 #include "Shared/Main/BCBSAL.Eligibility.Format.h"
 
-#include <array>
 #include <memory>
 
 namespace BCBSAL::EDIViewer::Formats {
@@ -51,36 +50,30 @@ TAB5BEDIViewerFormat::TAB5BEDIViewerFormat()
 
 namespace {
 
-using TFormats = std::array<std::unique_ptr<TBCBSALEligibilityEDIViewerFormat>, 4>;
+using VEXA::EDIViewer::Format::TVEXAEDIViewerUnitFormats;
 
-// Made by Register and freed by Unregister, never by an exit handler: the formats stay valid for
-// as long as they are registered, and a package that is unloaded leaves nothing behind.
-TFormats*& Formats() {
-  static TFormats* List = nullptr;
-  return List;
+TVEXAEDIViewerUnitFormats& Formats() {
+  static TVEXAEDIViewerUnitFormats F;
+  return F;
+}
+
+TVEXAEDIViewerUnitFormats::TFormats Make() {
+  TVEXAEDIViewerUnitFormats::TFormats F;
+  F.push_back(std::make_unique<TAB50EDIViewerFormat>());
+  F.push_back(std::make_unique<TAB51EDIViewerFormat>());
+  F.push_back(std::make_unique<TAB5AEDIViewerFormat>());
+  F.push_back(std::make_unique<TAB5BEDIViewerFormat>());
+  return F;
 }
 
 }  // namespace
 
 void Register() {
-  if (Formats() == nullptr) Formats() = new TFormats();
-  TFormats& F = *Formats();
-  if (!F[0]) {
-    F[0] = std::make_unique<TAB50EDIViewerFormat>();
-    F[1] = std::make_unique<TAB51EDIViewerFormat>();
-    F[2] = std::make_unique<TAB5AEDIViewerFormat>();
-    F[3] = std::make_unique<TAB5BEDIViewerFormat>();
-  }
-  for (auto& Fmt : F) VEXAEDIViewerFormatList().Add(Fmt.get());
+  Formats().Register(Make);
 }
 
 void Unregister() {
-  if (Formats() == nullptr) return;
-  TFormats& F = *Formats();
-  for (size_t I = F.size(); I-- > 0;)
-    if (F[I]) VEXAEDIViewerFormatList().Remove(F[I].get());
-  delete Formats();
-  Formats() = nullptr;
+  Formats().Unregister();
 }
 
 }  // namespace BCBSAL::EDIViewer::Formats

@@ -63,4 +63,16 @@ TVEXAEDIViewerFormatWrapperList& VEXAEDIViewerFormatList() {
   return List;
 }
 
+void TVEXAEDIViewerUnitFormats::Register(TFormats (*Make)()) {
+  if (FFormats == nullptr) FFormats = new TFormats(Make());
+  for (auto& F : *FFormats) VEXAEDIViewerFormatList().Add(F.get());
+}
+
+void TVEXAEDIViewerUnitFormats::Unregister() {
+  if (FFormats == nullptr) return;
+  for (std::size_t I = FFormats->size(); I-- > 0;) VEXAEDIViewerFormatList().Remove((*FFormats)[I].get());
+  delete FFormats;
+  FFormats = nullptr;
+}
+
 }  // namespace VEXA::EDIViewer::Format

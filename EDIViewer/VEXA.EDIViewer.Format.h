@@ -124,4 +124,18 @@ class TVEXAEDIViewerFormatWrapperList {
 // The single global list, created on first use.
 TVEXAEDIViewerFormatWrapperList& VEXAEDIViewerFormatList();
 
+// The formats one unit registers. Register makes them (once) and adds them to the global list in
+// their order; Unregister removes them in reverse and frees them. Nothing is freed by an exit
+// handler (the holder is trivially destructible): the formats stay valid as long as they are
+// registered, and a package that is unloaded leaves nothing behind.
+class TVEXAEDIViewerUnitFormats {
+ public:
+  using TFormats = std::vector<std::unique_ptr<TVEXAEDIViewerFormatWrapper>>;
+  void Register(TFormats (*Make)());
+  void Unregister();
+
+ private:
+  TFormats* FFormats = nullptr;
+};
+
 }  // namespace VEXA::EDIViewer::Format

@@ -25,7 +25,9 @@ struct TPlainBytes {
 };
 constexpr TPlainBytes kPlain;
 
-inline bool IsPlain(unsigned char C) { return kPlain.Is[C]; }
+inline bool IsPlain(unsigned char C) {
+  return kPlain.Is[C];
+}
 
 // The end of the run of plain bytes from P: eight bytes at a time while none of them is a quote, a
 // backslash, a control character or above 0x7F, then byte by byte.
@@ -114,13 +116,27 @@ void WriteString(std::string& Out, std::string_view S) {
     unsigned char C = P[I];
     if (C < 0x80) {
       switch (C) {
-        case '"': Out += "\\\""; break;
-        case '\\': Out += "\\\\"; break;
-        case '\n': Out += "\\n"; break;
-        case '\r': Out += "\\r"; break;
-        case '\t': Out += "\\t"; break;
-        case '\b': Out += "\\b"; break;
-        case '\f': Out += "\\f"; break;
+        case '"':
+          Out += "\\\"";
+          break;
+        case '\\':
+          Out += "\\\\";
+          break;
+        case '\n':
+          Out += "\\n";
+          break;
+        case '\r':
+          Out += "\\r";
+          break;
+        case '\t':
+          Out += "\\t";
+          break;
+        case '\b':
+          Out += "\\b";
+          break;
+        case '\f':
+          Out += "\\f";
+          break;
         default:
           if (C < 0x20) {
             Out += "\\u00";
@@ -135,9 +151,12 @@ void WriteString(std::string& Out, std::string_view S) {
     }
     std::size_t Len = 0;
     unsigned char Lo = 0x80, Hi = 0xBF;
-    if (C >= 0xC2 && C <= 0xDF) Len = 2;
-    else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-    else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+    if (C >= 0xC2 && C <= 0xDF)
+      Len = 2;
+    else if (C >= 0xE0 && C <= 0xEF)
+      Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+    else if (C >= 0xF0 && C <= 0xF4)
+      Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
     bool Ok = Len != 0 && I + Len <= N;
     for (std::size_t K = 1; Ok && K < Len; ++K) {
       unsigned char X = P[I + K];
@@ -157,8 +176,12 @@ void WriteString(std::string& Out, std::string_view S) {
 static void WriteNested(std::string& Out, const TValue& V, int Depth) {
   if (Depth > kMaxDepth) throw EServiceMessageError("Service message: values nested too deeply");
   switch (V.Kind()) {
-    case TValueKind::vkNull: Out += "null"; return;
-    case TValueKind::vkBoolean: Out += V.AsBoolean() ? "true" : "false"; return;
+    case TValueKind::vkNull:
+      Out += "null";
+      return;
+    case TValueKind::vkBoolean:
+      Out += V.AsBoolean() ? "true" : "false";
+      return;
     case TValueKind::vkInteger: {
       char Buf[24];
       auto [End, Ec] = std::to_chars(Buf, Buf + sizeof(Buf), V.AsInteger());
@@ -180,7 +203,9 @@ static void WriteNested(std::string& Out, const TValue& V, int Depth) {
       if (Text.find_first_of(".eE") == std::string_view::npos) Out += ".0";
       return;
     }
-    case TValueKind::vkCurrency: fmt::format_to(std::back_inserter(Out), R"({{"$cur":{}}})", V.AsCurrencyScaled()); return;
+    case TValueKind::vkCurrency:
+      fmt::format_to(std::back_inserter(Out), R"({{"$cur":{}}})", V.AsCurrencyScaled());
+      return;
     case TValueKind::vkDateTime: {
       std::size_t From = Out.size();
       fmt::format_to(std::back_inserter(Out), R"({{"$dt":{}}})", V.AsDateTime());
@@ -190,7 +215,9 @@ static void WriteNested(std::string& Out, const TValue& V, int Depth) {
       }
       return;
     }
-    case TValueKind::vkString: WriteString(Out, V.RawText()); return;
+    case TValueKind::vkString:
+      WriteString(Out, V.RawText());
+      return;
     case TValueKind::vkBytes:
       Out += R"({"$b64":")";
       Out += Base64Encode(V.RawText());
@@ -207,7 +234,9 @@ static void WriteNested(std::string& Out, const TValue& V, int Depth) {
       Out += ']';
       return;
     }
-    case TValueKind::vkJson: Out += V.RawText(); return;
+    case TValueKind::vkJson:
+      Out += V.RawText();
+      return;
     case TValueKind::vkRecord: {
       Out += '{';
       bool First = true;
@@ -224,7 +253,9 @@ static void WriteNested(std::string& Out, const TValue& V, int Depth) {
   }
 }
 
-void WriteValue(std::string& Out, const TValue& V) { WriteNested(Out, V, 0); }
+void WriteValue(std::string& Out, const TValue& V) {
+  WriteNested(Out, V, 0);
+}
 
 void WriteFields(std::string& Out, const std::vector<TNamedValue>& Fields) {
   Out += '{';
@@ -247,11 +278,16 @@ TValue TReader::ReadDocument() {
   return V;
 }
 
-void TReader::Enter(char Open) {
+bool TReader::Open(char OpenBracket, char CloseBracket) {
   SkipSpace();
-  if (FP == FEnd || *FP != Open) BadMessage("not a JSON text");
+  if (FP == FEnd || *FP != OpenBracket) BadMessage("not a JSON text");
   if (++FDepth > kMaxDepth) BadMessage("values nested too deeply");
   ++FP;
+  SkipSpace();
+  if (FP == FEnd || *FP != CloseBracket) return true;
+  ++FP;
+  --FDepth;
+  return false;
 }
 
 bool TReader::Next(char Close) {
@@ -266,7 +302,8 @@ bool TReader::Next(char Close) {
 }
 
 bool TReader::Literal(std::string_view Word) {
-  if (static_cast<std::size_t>(FEnd - FP) < Word.size() || std::string_view(FP, Word.size()) != Word) return false;
+  if (static_cast<std::size_t>(FEnd - FP) < Word.size() || std::string_view(FP, Word.size()) != Word)
+    return false;
   FP += Word.size();
   return true;
 }
@@ -275,8 +312,10 @@ TValue TReader::ReadValue() {
   SkipSpace();
   if (FP == FEnd) BadMessage("not a JSON text");
   switch (*FP) {
-    case '{': return BuildRecord();
-    case '[': return BuildArray();
+    case '{':
+      return BuildRecord();
+    case '[':
+      return BuildArray();
     case '"': {
       std::string Scratch;
       return TValue(std::string(ReadString(Scratch)));
@@ -290,7 +329,8 @@ TValue TReader::ReadValue() {
     case 'n':
       if (Literal("null")) return TValue();
       break;
-    default: return ReadNumber();
+    default:
+      return ReadNumber();
   }
   BadMessage("not a JSON text");
 }
@@ -306,8 +346,12 @@ void TReader::Skip() {
   SkipSpace();
   if (FP == FEnd) BadMessage("not a JSON text");
   switch (*FP) {
-    case '{': ReadObject([this](std::string_view) { Skip(); }); return;
-    case '[': ReadArray([this] { Skip(); }); return;
+    case '{':
+      ReadObject([this](std::string_view) { Skip(); });
+      return;
+    case '[':
+      ReadArray([this] { Skip(); });
+      return;
     case '"': {
       std::string Scratch;
       ReadString(Scratch);
@@ -332,15 +376,9 @@ void TReader::Skip() {
 }
 
 TValue TReader::BuildRecord() {
-  Enter('{');
+  if (!Open('{', '}')) return TValue::Record({});
   std::vector<TNamedValue>& Fields = FFieldScratch[static_cast<std::size_t>(FDepth)];
   Fields.clear();
-  SkipSpace();
-  if (FP != FEnd && *FP == '}') {
-    ++FP;
-    --FDepth;
-    return TValue::Record({});
-  }
   std::string KeyScratch;
   for (;;) {
     std::string_view Key = ReadString(KeyScratch);
@@ -353,21 +391,16 @@ TValue TReader::BuildRecord() {
   }
   --FDepth;
   if (Fields.size() == 1 && !Fields[0].Name.empty() && Fields[0].Name[0] == '$') return Untag(Fields[0]);
-  std::vector<TNamedValue> Exact(std::make_move_iterator(Fields.begin()), std::make_move_iterator(Fields.end()));
+  std::vector<TNamedValue> Exact(std::make_move_iterator(Fields.begin()),
+                                 std::make_move_iterator(Fields.end()));
   Fields.clear();
   return TValue::Record(std::move(Exact));
 }
 
 TValue TReader::BuildArray() {
-  Enter('[');
+  if (!Open('[', ']')) return TValue::Array({});
   std::vector<TValue>& Items = FItemScratch[static_cast<std::size_t>(FDepth)];
   Items.clear();
-  SkipSpace();
-  if (FP != FEnd && *FP == ']') {
-    ++FP;
-    --FDepth;
-    return TValue::Array({});
-  }
   for (;;) {
     Items.push_back(ReadValue());
     if (!Next(']')) break;
@@ -422,14 +455,30 @@ std::string_view TReader::ReadString(std::string& Scratch) {
       if (FP == FEnd) BadMessage("not a JSON text");
       char E = *FP++;
       switch (E) {
-        case '"': Out += '"'; break;
-        case '\\': Out += '\\'; break;
-        case '/': Out += '/'; break;
-        case 'b': Out += '\b'; break;
-        case 'f': Out += '\f'; break;
-        case 'n': Out += '\n'; break;
-        case 'r': Out += '\r'; break;
-        case 't': Out += '\t'; break;
+        case '"':
+          Out += '"';
+          break;
+        case '\\':
+          Out += '\\';
+          break;
+        case '/':
+          Out += '/';
+          break;
+        case 'b':
+          Out += '\b';
+          break;
+        case 'f':
+          Out += '\f';
+          break;
+        case 'n':
+          Out += '\n';
+          break;
+        case 'r':
+          Out += '\r';
+          break;
+        case 't':
+          Out += '\t';
+          break;
         case 'u': {
           unsigned Cp = ReadHex4();
           if (Cp >= 0xD800 && Cp <= 0xDBFF) {
@@ -444,16 +493,20 @@ std::string_view TReader::ReadString(std::string& Scratch) {
           SysUtils::AppendUtf8(Out, Cp);
           break;
         }
-        default: BadMessage("unknown escape");
+        default:
+          BadMessage("unknown escape");
       }
       continue;
     }
     // A multi-byte UTF-8 sequence: checked, then copied.
     std::size_t Len = 0;
     unsigned char Lo = 0x80, Hi = 0xBF;
-    if (C >= 0xC2 && C <= 0xDF) Len = 2;
-    else if (C >= 0xE0 && C <= 0xEF) Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-    else if (C >= 0xF0 && C <= 0xF4) Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+    if (C >= 0xC2 && C <= 0xDF)
+      Len = 2;
+    else if (C >= 0xE0 && C <= 0xEF)
+      Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+    else if (C >= 0xF0 && C <= 0xF4)
+      Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
     if (Len == 0 || static_cast<std::size_t>(FEnd - FP) < Len) BadMessage("invalid UTF-8");
     for (std::size_t K = 1; K < Len; ++K) {
       unsigned char X = static_cast<unsigned char>(FP[K]);

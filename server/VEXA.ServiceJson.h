@@ -27,7 +27,7 @@ using VEXA::ServiceValue::TValue;
 
 // A request or answer text that is not a well-formed service message.
 class EServiceMessageError : public SysUtils::Exception {
-public:
+ public:
   using Exception::Exception;
   const char* ClassName() const noexcept override { return "EServiceMessageError"; }
 };
@@ -50,7 +50,7 @@ void WriteValue(std::string& Out, const TValue& V);
 void WriteFields(std::string& Out, const std::vector<TNamedValue>& Fields);
 
 class TReader {
-public:
+ public:
   explicit TReader(std::string_view Text) : FP(Text.data()), FEnd(Text.data() + Text.size()) {}
 
   // The whole text as one value; EServiceMessageError when anything but white space follows.
@@ -77,13 +77,7 @@ public:
   // Key is valid during the call only.
   template <class F>
   void ReadObject(F&& OnField) {
-    Enter('{');
-    SkipSpace();
-    if (FP != FEnd && *FP == '}') {
-      ++FP;
-      --FDepth;
-      return;
-    }
+    if (!Open('{', '}')) return;
     std::string KeyScratch;
     for (;;) {
       SkipSpace();
@@ -101,13 +95,7 @@ public:
   // Walks an array: OnItem() is called for every item and must read or skip it.
   template <class F>
   void ReadArray(F&& OnItem) {
-    Enter('[');
-    SkipSpace();
-    if (FP != FEnd && *FP == ']') {
-      ++FP;
-      --FDepth;
-      return;
-    }
+    if (!Open('[', ']')) return;
     for (;;) {
       OnItem();
       if (!Next(']')) break;
@@ -115,12 +103,13 @@ public:
     --FDepth;
   }
 
-private:
+ private:
   void SkipSpace() {
     while (FP != FEnd && (*FP == ' ' || *FP == '\t' || *FP == '\n' || *FP == '\r')) ++FP;
   }
-  // Consumes the opening bracket of a composite and counts its depth.
-  void Enter(char Open);
+  // Consumes the opening bracket of a composite and counts its depth; false when the composite is
+  // empty, which is then closed again.
+  bool Open(char OpenBracket, char CloseBracket);
   // After an item: true at a comma (another item follows), false at the closing bracket.
   bool Next(char Close);
   bool Literal(std::string_view Word);

@@ -22,16 +22,21 @@ std::string Written(std::string_view S) {
 TEST(ServiceJson, SpecialBytesAreFoundAtEveryPositionOfAString) {
   struct TSpecial {
     std::string In, Out;
-  } Specials[] = {{"\"", "\""},         {"\\", "\\"},           {"\n", "\n"},
-                  {"\x01", "\x01"},     {"\x7F", "\x7F"},       {"\xC3\xA9", "\xC3\xA9"},
-                  {"\xFF", "\xEF\xBF\xBD"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"}};
+  } Specials[] = {{"\"", "\""},
+                  {"\\", "\\"},
+                  {"\n", "\n"},
+                  {"\x01", "\x01"},
+                  {"\x7F", "\x7F"},
+                  {"\xC3\xA9", "\xC3\xA9"},
+                  {"\xFF", "\xEF\xBF\xBD"},
+                  {"\xE2\x82\xAC", "\xE2\x82\xAC"}};
   for (const auto& Sp : Specials) {
     for (std::size_t Len = 0; Len <= 18; ++Len) {
       for (std::size_t Pos = 0; Pos <= Len; ++Pos) {
         std::string In = std::string(Pos, 'a') + Sp.In + std::string(Len - Pos, 'b');
         std::string Expected = std::string(Pos, 'a') + Sp.Out + std::string(Len - Pos, 'b');
-        SCOPED_TRACE(testing::Message() << "special " << testing::PrintToString(Sp.In) << " at " << Pos << " of "
-                                        << Len);
+        SCOPED_TRACE(testing::Message()
+                     << "special " << testing::PrintToString(Sp.In) << " at " << Pos << " of " << Len);
         std::string Json = Written(In);
         TReader R(Json);
         std::string Scratch;
@@ -54,8 +59,15 @@ TEST(ServiceJson, PlainStringsAreReadWhereTheyStand) {
 }
 
 TEST(ServiceJson, SkippedValuesAreCheckedAndReturnedAsWritten) {
-  const char* Good[] = {"null", "true", "-0.5e1", "\"a\\\"b\"", "[]", "{}", "[1,{\"a\":[null,\"x\"]},2]",
-                        "{\"$dt\":45000.5}", "{\"k\":{\"k\":{\"k\":\"\\u00e9\"}}}"};
+  const char* Good[] = {"null",
+                        "true",
+                        "-0.5e1",
+                        "\"a\\\"b\"",
+                        "[]",
+                        "{}",
+                        "[1,{\"a\":[null,\"x\"]},2]",
+                        "{\"$dt\":45000.5}",
+                        "{\"k\":{\"k\":{\"k\":\"\\u00e9\"}}}"};
   for (const char* G : Good) {
     SCOPED_TRACE(G);
     std::string Json = std::string(" \n") + G + " ";
@@ -65,8 +77,8 @@ TEST(ServiceJson, SkippedValuesAreCheckedAndReturnedAsWritten) {
     // What was skipped reads as the same value as the text read directly.
     EXPECT_EQ(TReader(G).ReadDocument(), TReader(Json).ReadDocument());
   }
-  const char* Bad[] = {"[1,]", "{\"a\":1,}", "[1 2]", "{\"a\"}", "{1:2}", "[[", "\"\\x\"", "\"\xFF\"",
-                       "tru",  "-",          "\"open", "{\"a\":[}"};
+  const char* Bad[] = {"[1,]",    "{\"a\":1,}", "[1 2]", "{\"a\"}", "{1:2}",  "[[",
+                       "\"\\x\"", "\"\xFF\"",   "tru",   "-",       "\"open", "{\"a\":[}"};
   for (const char* B : Bad) {
     SCOPED_TRACE(B);
     TReader R(B);
@@ -107,8 +119,9 @@ TEST(ServiceJson, TheDecoderLeavesChosenParametersAsTheirText) {
   };
   const std::string Batch = R"([{"SQL":"INSERT \"x\"","N":[1, 2.5]}, null])";
   // The method may come after the parameters: they are read once it is known.
-  for (std::string Json : {R"({"library":"L","interface":"I","method":"Exec","params":{"Batch":)" + Batch + R"(,"N":7}})",
-                           R"({"params":{"Batch":)" + Batch + R"(,"N":7},"library":"L","interface":"I","method":"Exec"})"}) {
+  for (std::string Json :
+       {R"({"library":"L","interface":"I","method":"Exec","params":{"Batch":)" + Batch + R"(,"N":7}})",
+        R"({"params":{"Batch":)" + Batch + R"(,"N":7},"library":"L","interface":"I","method":"Exec"})"}) {
     SCOPED_TRACE(Json);
     auto Call = DecodeRequest(Json, KeepBatch);
     ASSERT_EQ(Call.Params.size(), 2u);
@@ -119,7 +132,8 @@ TEST(ServiceJson, TheDecoderLeavesChosenParametersAsTheirText) {
     EXPECT_EQ(DecodeRequest(VEXA::RemoteService::EncodeRequest(Call)).Params[0].Value.Items().size(), 2u);
   }
   // Another method's parameter of that name is built as usual.
-  auto Other = DecodeRequest(R"({"library":"L","interface":"I","method":"Read","params":{"Batch":[1]}})", KeepBatch);
+  auto Other =
+      DecodeRequest(R"({"library":"L","interface":"I","method":"Read","params":{"Batch":[1]}})", KeepBatch);
   EXPECT_EQ(Other.Params[0].Value.Kind(), TValueKind::vkArray);
 
   const char* Bad[] = {

@@ -34,13 +34,14 @@ TCertificate MakeCertificate(const std::string& Dir, const std::string& Name) {
   X509_gmtime_adj(X509_getm_notAfter(Cert.get()), 3600);
   X509_set_pubkey(Cert.get(), Key.get());
   X509_NAME* Subject = X509_get_subject_name(Cert.get());
-  X509_NAME_add_entry_by_txt(Subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(Name.c_str()), -1,
-                             -1, 0);
+  X509_NAME_add_entry_by_txt(Subject, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(Name.c_str()), -1, -1, 0);
   X509_set_issuer_name(Cert.get(), Subject);
   X509V3_CTX Ctx;
   X509V3_set_ctx_nodb(&Ctx);
   X509V3_set_ctx(&Ctx, Cert.get(), Cert.get(), nullptr, nullptr, 0);
-  for (auto [Nid, Value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+  for (auto [Nid, Value] :
+       {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
     X509_EXTENSION* Ext = X509V3_EXT_conf_nid(nullptr, &Ctx, Nid, Value);
     if (!Ext) throw std::runtime_error("OpenSSL could not make an extension");
     X509_add_ext(Cert.get(), Ext, -1);
@@ -62,7 +63,8 @@ TCertificate MakeCertificate(const std::string& Dir, const std::string& Name) {
 
 TEST(AppServerHTTPS, OnlyAClientTrustingTheCertificateGetsThrough) {
   TServerHarness H(TBackend::SQLite, /*Demo=*/true);
-  std::string Dir = (std::filesystem::temp_directory_path() / ("zor-https-" + std::to_string(getpid()))).string();
+  std::string Dir =
+      (std::filesystem::temp_directory_path() / ("zor-https-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(Dir);
   TCertificate Server = MakeCertificate(Dir, "server"), Other = MakeCertificate(Dir, "other");
 
@@ -76,14 +78,17 @@ TEST(AppServerHTTPS, OnlyAClientTrustingTheCertificateGetsThrough) {
     ASSERT_TRUE(Trusting.Login("admin", kTestPassword));
     VEXA::RemoteService::TRemoteService Data(Trusting, "ZorSvrCore", "LegacyDataSvc");
     auto Rows = VEXA::DataStream::DecodeDataStream(
-        Data.Invoke("GetLegacyData", {{"LegacySQL", LegacySQL("SELECT PatientID FROM Patients")}}).Result().RawText());
+        Data.Invoke("GetLegacyData", {{"LegacySQL", LegacySQL("SELECT PatientID FROM Patients")}})
+            .Result()
+            .RawText());
     EXPECT_EQ(Rows.Rows.size(), 50u);
 
     VEXA::RemoteService::TServiceConnection Distrusting(
         std::make_unique<VEXA::RemoteService::THTTPChannel>(Url, Other.CertFile));
     EXPECT_THROW(Distrusting.Login("admin", kTestPassword), VEXA::RemoteService::EServiceTransportError);
 
-    auto Plain = std::make_unique<VEXA::RemoteService::THTTPChannel>("http://127.0.0.1:" + std::to_string(Port));
+    auto Plain =
+        std::make_unique<VEXA::RemoteService::THTTPChannel>("http://127.0.0.1:" + std::to_string(Port));
     Plain->SetTimeoutSeconds(5);
     VEXA::RemoteService::TServiceConnection PlainClient(std::move(Plain));
     EXPECT_THROW(PlainClient.Login("admin", kTestPassword), VEXA::RemoteService::EServiceTransportError);
