@@ -73,33 +73,11 @@ Interfaces::TIntfPtr<uVEXAGlobals::IVEXAEncryption> TVEXASodiumEncryption::FromK
 }
 
 std::string TVEXASodiumEncryption::EncryptString(const std::string& Value) {
-  std::string Box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Value.size(), '\0');
-  auto* Nonce = reinterpret_cast<unsigned char*>(Box.data());
-  randombytes_buf(Nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(Value.data()), Value.size(), Nonce,
-                        reinterpret_cast<const unsigned char*>(FKey.data()));
-  std::string B64(sodium_base64_encoded_len(Box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(B64.data(), B64.size(), reinterpret_cast<const unsigned char*>(Box.data()), Box.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  B64.resize(std::strlen(B64.c_str()));
-  return B64;
+  return VEXA::DataList::TVEXADataListCipher::Seal(FKey, Value);
 }
 
 std::string TVEXASodiumEncryption::DecryptString(const std::string& Value) {
-  std::string Box(Value.size(), '\0');
-  size_t Len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Box.data()), Box.size(), Value.c_str(), Value.size(),
-                        nullptr, &Len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      Len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-    throw SysUtils::Exception("Encrypted value could not be read");
-  const auto* Nonce = reinterpret_cast<const unsigned char*>(Box.data());
-  std::string Plain(Len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()),
-                                 Nonce + crypto_secretbox_NONCEBYTES, Len - crypto_secretbox_NONCEBYTES,
-                                 Nonce, reinterpret_cast<const unsigned char*>(FKey.data())) != 0)
-    throw SysUtils::Exception("Encrypted value could not be read");
-  return Plain;
+  return VEXA::DataList::TVEXADataListCipher::Open(FKey, Value);
 }
 
 // ---- TVEXAConnection --------------------------------------------------------------------------------

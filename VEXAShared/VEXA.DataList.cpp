@@ -282,7 +282,14 @@ void TVEXADataListCipher::SetKeyFileName(const std::string& FileName) {
 }
 
 std::string TVEXADataListCipher::Encrypt(const std::string& Plain) {
-  const std::string Key = LoadOrCreateKey();
+  return Seal(LoadOrCreateKey(), Plain);
+}
+
+std::string TVEXADataListCipher::Decrypt(const std::string& Sealed) {
+  return Open(LoadOrCreateKey(), Sealed);
+}
+
+std::string TVEXADataListCipher::Seal(const std::string& Key, const std::string& Plain) {
   std::string Box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Plain.size(), '\0');
   auto* Nonce = reinterpret_cast<unsigned char*>(Box.data());
   randombytes_buf(Nonce, crypto_secretbox_NONCEBYTES);
@@ -296,8 +303,7 @@ std::string TVEXADataListCipher::Encrypt(const std::string& Plain) {
   return B64;
 }
 
-std::string TVEXADataListCipher::Decrypt(const std::string& Sealed) {
-  const std::string Key = LoadOrCreateKey();
+std::string TVEXADataListCipher::Open(const std::string& Key, const std::string& Sealed) {
   std::string Box(Sealed.size(), '\0');
   size_t Len = 0;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(Box.data()), Box.size(), Sealed.c_str(),

@@ -183,6 +183,9 @@ class TVEXADataListCipher {
   static std::string Encrypt(const std::string& Plain);
   // Raises "Encrypted value could not be read" for text that was not sealed with this key.
   static std::string Decrypt(const std::string& Sealed);
+  // The same with a key of crypto_secretbox_KEYBYTES bytes given by the caller.
+  static std::string Seal(const std::string& Key, const std::string& Plain);
+  static std::string Open(const std::string& Key, const std::string& Sealed);
 };
 
 // ---- Registry storage ---------------------------------------------------------------------------
