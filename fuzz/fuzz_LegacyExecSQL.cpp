@@ -17,6 +17,7 @@
 namespace {
 
 struct TWorld {
+  std::filesystem::path Dir;
   std::shared_ptr<ZorServer::Database::TDatabase> Db;
   std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
   std::string Session;
@@ -25,9 +26,14 @@ struct TWorld {
 TWorld& World() {
   static TWorld* W = [] {
     auto* X = new TWorld;
-    auto Dir = std::filesystem::temp_directory_path() / ("zor-fuzz-exec-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Dir);
-    X->Db = ZorServer::Database::TDatabase::Open("sqlite:" + (Dir / "practice.db").string());
+    X->Dir = std::filesystem::temp_directory_path() / ("zor-fuzz-exec-" + std::to_string(getpid()));
+    std::filesystem::create_directories(X->Dir);
+    // The scratch database goes when the fuzzer ends (the world itself is never destroyed).
+    std::atexit([] {
+      std::error_code Ec;
+      std::filesystem::remove_all(World().Dir, Ec);
+    });
+    X->Db = ZorServer::Database::TDatabase::Open("sqlite:" + (X->Dir / "practice.db").string());
     ZorServer::Setup::TInitOptions O;
     O.AdminPassword = "fuzz-only-password";
     O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;

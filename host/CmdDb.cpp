@@ -1,44 +1,16 @@
 // zor db init: creates the practice schema, the first administrator and, with --demo, the demo practice.
 
 #include "Commands.h"
+#include "HostSession.h"
 
 #include "server/AppServer/Database/ZorServer.Database.h"
 #include "server/AppServer/ZorServer.Setup.h"
-
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 namespace Commands {
-
-namespace {
-
-// The administrator password: ZOR_PASSWORD, else one line of standard input (not echoed on a terminal).
-std::string ReadAdminPassword(const std::string& AdminName) {
-  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
-  bool Tty = isatty(STDIN_FILENO) != 0;
-  termios Old{};
-  if (Tty) {
-    std::cerr << "Password for " << AdminName << ": " << std::flush;
-    tcgetattr(STDIN_FILENO, &Old);
-    termios NoEcho = Old;
-    NoEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &NoEcho);
-  }
-  std::string Password;
-  std::getline(std::cin, Password);
-  if (Tty) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &Old);
-    std::cerr << '\n';
-  }
-  if (!Password.empty() && Password.back() == '\r') Password.pop_back();
-  return Password;
-}
-
-}  // namespace
 
 void RegisterDbCommand(CLI::App& App) {
   auto* Db = App.add_subcommand("db", "Practice database administration");
@@ -64,7 +36,7 @@ void RegisterDbCommand(CLI::App& App) {
       O.StoreDemoPassword = true;
       std::cerr << "zor db init: demo practice with the demo-only password (set ZOR_PASSWORD to choose one)\n";
     } else {
-      O.AdminPassword = ReadAdminPassword(Admin);
+      O.AdminPassword = HostSession::ReadPassword(Admin);
     }
     if (O.AdminPassword.empty())
       throw SysUtils::EAbort("No administrator password given (set ZOR_PASSWORD or type it on standard input)");

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +42,27 @@ inline const char* PlainRunEnd(const char* P, const char* End) {
   }
   while (P != End && IsPlain(static_cast<unsigned char>(*P))) ++P;
   return P;
+}
+
+// The length of the well-formed UTF-8 sequence (2 to 4 bytes) that starts at P with a byte of
+// 0x80 or above, within the Available bytes; 0 when it is not one (overlong forms, surrogates and
+// code points above U+10FFFF are not).
+std::size_t Utf8SequenceLength(const unsigned char* P, std::size_t Available) {
+  const unsigned char C = P[0];
+  std::size_t Len = 0;
+  unsigned char Lo = 0x80, Hi = 0xBF;
+  if (C >= 0xC2 && C <= 0xDF)
+    Len = 2;
+  else if (C >= 0xE0 && C <= 0xEF)
+    Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+  else if (C >= 0xF0 && C <= 0xF4)
+    Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+  if (Len == 0 || Available < Len) return 0;
+  for (std::size_t K = 1; K < Len; ++K) {
+    unsigned char X = P[K];
+    if (K == 1 ? (X < Lo || X > Hi) : (X < 0x80 || X > 0xBF)) return 0;
+  }
+  return Len;
 }
 
 int HexDigit(char C) {
@@ -149,20 +169,7 @@ void WriteString(std::string& Out, std::string_view S) {
       ++I;
       continue;
     }
-    std::size_t Len = 0;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    if (C >= 0xC2 && C <= 0xDF)
-      Len = 2;
-    else if (C >= 0xE0 && C <= 0xEF)
-      Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-    else if (C >= 0xF0 && C <= 0xF4)
-      Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
-    bool Ok = Len != 0 && I + Len <= N;
-    for (std::size_t K = 1; Ok && K < Len; ++K) {
-      unsigned char X = P[I + K];
-      Ok = K == 1 ? (X >= Lo && X <= Hi) : (X >= 0x80 && X <= 0xBF);
-    }
-    if (Ok) {
+    if (std::size_t Len = Utf8SequenceLength(P + I, N - I)) {
       Out.append(reinterpret_cast<const char*>(P + I), Len);
       I += Len;
     } else {
@@ -499,19 +506,9 @@ std::string_view TReader::ReadString(std::string& Scratch) {
       continue;
     }
     // A multi-byte UTF-8 sequence: checked, then copied.
-    std::size_t Len = 0;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    if (C >= 0xC2 && C <= 0xDF)
-      Len = 2;
-    else if (C >= 0xE0 && C <= 0xEF)
-      Len = 3, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
-    else if (C >= 0xF0 && C <= 0xF4)
-      Len = 4, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
-    if (Len == 0 || static_cast<std::size_t>(FEnd - FP) < Len) BadMessage("invalid UTF-8");
-    for (std::size_t K = 1; K < Len; ++K) {
-      unsigned char X = static_cast<unsigned char>(FP[K]);
-      if (K == 1 ? (X < Lo || X > Hi) : (X < 0x80 || X > 0xBF)) BadMessage("invalid UTF-8");
-    }
+    std::size_t Len =
+        Utf8SequenceLength(reinterpret_cast<const unsigned char*>(FP), static_cast<std::size_t>(FEnd - FP));
+    if (Len == 0) BadMessage("invalid UTF-8");
     Out.append(FP, Len);
     FP += Len;
   }
