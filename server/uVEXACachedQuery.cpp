@@ -304,6 +304,35 @@ void TVEXACachedQuery::Execute(const TStatement& S) {
   FQuery.PSExecuteStatement(S.SQL, FApplyParams);
 }
 
+void TVEXACachedQuery::CheckKeysIdentifyOneRow(const std::vector<TChange>& Changes) {
+  std::vector<int> Cols;
+  for (const std::string& Key : KeyFieldList()) {
+    int Col = IndexOfFieldDef(Key);
+    if (Col < 0) DatabaseError("Field '" + Key + "' not found", Name());
+    Cols.push_back(Col);
+  }
+  // The rows as the database holds them: an UPDATE or DELETE keyed by values that several of them
+  // share would reach them all, not only the row that changed.
+  std::vector<const TRow*> Stored;
+  for (size_t R = 0; R < FInfo.size(); ++R) {
+    if (FInfo[R].Status == usUnmodified) Stored.push_back(&Rows()[R]);
+    if (FInfo[R].Status == usModified) Stored.push_back(&FInfo[R].Original);
+  }
+  for (const TDeletedRow& D : FDeleted) Stored.push_back(&D.Original);
+  for (const TChange& C : Changes) {
+    if (!C.Deleted && FInfo[C.Index].Status != usModified) continue;
+    const TRow& Original = C.Deleted ? FDeleted[C.Index].Original : FInfo[C.Index].Original;
+    int Matches = 0;
+    for (const TRow* Row : Stored) {
+      bool Same = true;
+      for (int Col : Cols) Same = Same && (*Row)[size_t(Col)] == Original[size_t(Col)];
+      if (Same && ++Matches > 1)
+        DatabaseError("The key (" + KeyFields() + ") does not identify one row; the change would reach others",
+                      Name());
+    }
+  }
+}
+
 int TVEXACachedQuery::ApplyUpdates(int MaxErrors) {
   CheckActive();
   CheckBrowseMode();
@@ -314,17 +343,14 @@ int TVEXACachedQuery::ApplyUpdates(int MaxErrors) {
 
   // The change log in the order the changes were made: a deletion of a key before an insertion
   // of the same key must reach the server first.
-  struct TChange {
-    uint64_t Order;
-    bool Deleted;
-    size_t Index;
-  };
   std::vector<TChange> Changes;
   for (size_t R = 0; R < FInfo.size(); ++R)
     if (FInfo[R].Status != usUnmodified) Changes.push_back({FInfo[R].Change, false, R});
   for (size_t D = 0; D < FDeleted.size(); ++D) Changes.push_back({FDeleted[D].Change, true, D});
   std::sort(Changes.begin(), Changes.end(),
             [](const TChange& A, const TChange& B) { return A.Order < B.Order; });
+
+  CheckKeysIdentifyOneRow(Changes);
 
   bool OwnTransaction = !FQuery.PSInTransaction();
   if (OwnTransaction) FQuery.PSStartTransaction();

@@ -8,7 +8,9 @@
 //
 // Only changed values appear in an UPDATE; every value travels as a parameter, never as SQL text.
 // The table is the first name after FROM and the key is the first column of the SELECT (the first
-// column of the result for "SELECT *") unless SetTableName / SetKeyFields say otherwise.
+// column of the result for "SELECT *") unless SetTableName / SetKeyFields say otherwise. A change
+// whose key values are shared by another row read is refused before anything is sent, so an edit
+// of one row never reaches its neighbours.
 //
 // Ownership: the cached query owns its source query and its rows.
 
@@ -88,6 +90,11 @@ class TVEXACachedQuery : public TVEXATable {
     TRow Original;
     uint64_t Change = 0;
   };
+  struct TChange {
+    uint64_t Order;
+    bool Deleted;
+    size_t Index;  // into the rows, or into the deleted rows
+  };
   struct TStatement {
     std::string SQL;
     std::vector<TValue> Values;
@@ -101,6 +108,9 @@ class TVEXACachedQuery : public TVEXATable {
   TStatement DeleteStatement(const std::string& Table, const TRow& Original);
   void AppendKeyCondition(TStatement& S, const TRow& Original);
   void Execute(const TStatement& S);
+  // Raises before anything is sent when an UPDATE or DELETE would be keyed by values that more
+  // than one of the rows read shares.
+  void CheckKeysIdentifyOneRow(const std::vector<TChange>& Changes);
 
   TVEXAAbstractQuery FQuery;
   TParams FApplyParams;  // the values of the statement ApplyUpdates is sending

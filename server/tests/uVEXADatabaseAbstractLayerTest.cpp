@@ -779,6 +779,58 @@ TEST_F(CachedQueryTest, SelectStarKeysOnTheFirstResultColumn) {
   EXPECT_EQ(Fake->Batches[0][0].SQL, "UPDATE TranPaid SET Claim = :P0 WHERE TransactionID = :P1");
 }
 
+TEST_F(CachedQueryTest, AChangeNeverReachesTheRowsThatShareItsKey) {
+  // Two lines of one transaction: "SELECT *" puts the shared TransactionID first.
+  DS::TDataTable Lines;
+  Lines.AddColumn("TransactionID", DS::TFieldType::ftInteger);
+  Lines.AddColumn("SubTransactionID", DS::TFieldType::ftInteger);
+  Lines.AddColumn("SubTransactionAmount", DS::TFieldType::ftFloat);
+  Lines.Rows.push_back({TValue(10), TValue(100), TValue(-60.0)});
+  Lines.Rows.push_back({TValue(10), TValue(101), TValue(-40.0)});
+  Fake->Result = Lines;
+  struct TCase {
+    const char* Name;
+    const char* KeyFields;  // "" = the first column
+    bool Delete;
+    const char* Sent;  // "" = refused
+  };
+  const TCase Cases[] = {
+      {"edit keyed by the transaction", "", false, ""},
+      {"delete keyed by the transaction", "", true, ""},
+      {"edit keyed by the line", "SubTransactionID", false,
+       "UPDATE SubTrans SET SubTransactionAmount = :P0 WHERE SubTransactionID = :P1"},
+      {"delete keyed by the line", "SubTransactionID", true, "DELETE FROM SubTrans WHERE SubTransactionID = :P0"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Fake->Batches.clear();
+    TVEXACachedQuery Q("qrySubTrans");
+    Q.SetSQLText("SELECT * FROM SubTrans WHERE TransactionID = :TransactionID");
+    Q.SetKeyFields(C.KeyFields);
+    Q.Open();
+    Q.Last();
+    if (C.Delete) {
+      Q.Delete();
+    } else {
+      Q.Edit();
+      Q.FieldByName("SubTransactionAmount")->SetAsFloat(-45.0);
+      Q.Post();
+    }
+    if (*C.Sent == '\0') {
+      EXPECT_THROW(Q.ApplyUpdates(0), EDatabaseError);
+      EXPECT_TRUE(Fake->Batches.empty()) << "nothing is sent";
+      EXPECT_EQ(Q.ChangeCount(), 1) << "the change is kept";
+      EXPECT_FALSE(LegacyDataSvcClient().InTransaction());
+      continue;
+    }
+    EXPECT_EQ(Q.ApplyUpdates(0), 0);
+    ASSERT_EQ(Fake->Batches.size(), 1u);
+    ASSERT_EQ(Fake->Batches[0].size(), 1u);
+    EXPECT_EQ(Fake->Batches[0][0].SQL, C.Sent);
+    EXPECT_EQ(Fake->Batches[0][0].RequestInfo.Parameters.back().Value, TValue(101));
+  }
+}
+
 TEST_F(CachedQueryTest, InsideACallersTransactionStatementsJoinItsBatch) {
   auto Conn = uLegacyQueryInterface::CreateLegacyConnection();
   Conn->StartTransaction();
