@@ -1,0 +1,388 @@
+#include "domain/tests/LedgerTestDb.h"
+
+#include "VEXAShared/RTL/DateUtils.h"
+#include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/RTL/System.h"
+#include "server/AppServer/Database/ZorServer.Database.h"
+#include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Setup.h"
+#include "server/VEXA.RemoteService.h"
+#include "server/uLegacyDataSvcClient.h"
+#include "server/uLegacyQueryInterface.h"
+#include "server/uVEXADatabaseAbstractLayer.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace LedgerTestDb {
+
+namespace Db = ZorServer::Database;
+using VEXA::ServiceValue::TNamedValue;
+using VEXA::ServiceValue::TValue;
+namespace fs = std::filesystem;
+
+std::string BackendName(TBackend B) { return B == TBackend::SQLite ? "SQLite" : "PostgreSQL"; }
+
+namespace {
+
+constexpr const char* kPassword = "ledger test password";
+
+// Exports the settings of the run's PostgreSQL cluster; false when there is none.
+bool LoadPostgresEnvironment() {
+#ifdef VEXA_PG_ENV_FILE
+  std::ifstream In(VEXA_PG_ENV_FILE);
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.rfind("export ", 0) != 0) continue;
+    Line = Line.substr(7);
+    size_t Eq = Line.find('=');
+    if (Eq == std::string::npos) continue;
+    std::string Value = Line.substr(Eq + 1);
+    if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'') Value = Value.substr(1, Value.size() - 2);
+    ::setenv(Line.substr(0, Eq).c_str(), Value.c_str(), 1);
+  }
+#endif
+  return std::getenv("PGPORT") != nullptr;
+}
+
+// The server's legacy data service, refusing the batches that hold a chosen statement: the text
+// is spoiled, so the database itself fails in the middle of the batch.
+class TFailingLegacyDataSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
+ public:
+  TFailingLegacyDataSvc(VEXA::RemoteService::TServiceConnection& C, const std::string& Pattern)
+      : FRemote(C), FPattern(Pattern) {}
+  std::string GetLegacyData(const uLegacyDataSvcClient::TLegacySQL& S) override { return FRemote.GetLegacyData(S); }
+  int64_t LegacyExecSQL(const uLegacyDataSvcClient::TLegacySQLArray& A) override {
+    if (FPattern.empty()) return FRemote.LegacyExecSQL(A);
+    uLegacyDataSvcClient::TLegacySQLArray Copy;
+    for (int I = 0; I < A.Count(); ++I) {
+      uLegacyDataSvcClient::TLegacySQL S = A.Items(I);
+      if (S.SQL.find(FPattern) != std::string::npos) S.SQL += " WITH NONSENSE";
+      Copy.Add(std::move(S));
+    }
+    return FRemote.LegacyExecSQL(Copy);
+  }
+
+ private:
+  uLegacyDataSvcClient::TLegacyDataSvcRemote FRemote;
+  const std::string& FPattern;
+};
+
+std::string MoneyText(const TValue& V) {
+  if (V.IsNull()) return "null";
+  return System::Currency::FromDouble(V.AsFloat()).ToString();
+}
+
+}  // namespace
+
+struct TLedgerDb::TImpl {
+  std::string Dir, PgName;
+  std::shared_ptr<Db::TDatabase> Database;
+  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
+  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Client;
+  std::unique_ptr<uVEXADatabaseAbstractLayer::TVEXAAbstractConnection> Main;
+  std::string FailPattern;
+
+  Db::TExecResult Run(const std::string& SQL, const std::vector<TNamedValue>& Params = {}) {
+    auto L = Database->Acquire();
+    return Database->ExecuteLegacy(*L, SQL, Params);
+  }
+  void Insert(const char* Table, const std::vector<TNamedValue>& Values) {
+    std::string Cols, Marks;
+    for (const auto& V : Values) {
+      Cols += (Cols.empty() ? "" : ", ") + V.Name;
+      Marks += (Marks.empty() ? ":" : ", :") + V.Name;
+    }
+    Run(std::string("INSERT INTO ") + Table + " (" + Cols + ") VALUES (" + Marks + ")", Values);
+  }
+};
+
+TLedgerDb& TLedgerDb::Shared(TBackend B) {
+  static std::unique_ptr<TLedgerDb> Dbs[2];
+  auto& D = Dbs[B == TBackend::SQLite ? 0 : 1];
+  if (!D) D.reset(new TLedgerDb(B));
+  return *D;
+}
+
+TLedgerDb::TLedgerDb(TBackend B) : F(std::make_unique<TImpl>()), FBackend(B) {
+  FToday = DateUtils::Date();
+  std::string ConnectionString;
+  const std::string Unique = std::to_string(::getpid());
+  if (B == TBackend::SQLite) {
+    F->Dir = (fs::temp_directory_path() / ("zor-ledger-" + Unique)).string();
+    fs::create_directories(F->Dir);
+    ConnectionString = "sqlite:" + F->Dir + "/practice.db";
+  } else {
+    if (!LoadPostgresEnvironment()) return;
+    F->PgName = "zor_ledger_" + Unique;
+    auto Admin = Db::TDatabase::Open("postgresql://", 1);
+    Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
+    Admin->Acquire()->ExecuteDirect("CREATE DATABASE " + F->PgName);
+    ConnectionString = "postgresql:///" + F->PgName;
+  }
+  F->Database = Db::TDatabase::Open(ConnectionString);
+  ZorServer::Setup::TInitOptions O;
+  O.AdminPassword = kPassword;
+  O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+  ZorServer::Setup::InitDatabase(*F->Database, O);
+  F->Server = std::make_unique<ZorServer::AppServer::TAppServer>(F->Database,
+                                                                 ZorServer::AppServer::LoadOptions(*F->Database));
+  F->Client = std::make_unique<VEXA::RemoteService::TServiceConnection>(
+      std::make_unique<VEXA::RemoteService::TInProcessChannel>(*F->Server));
+  if (!F->Client->Login("admin", kPassword)) throw SysUtils::Exception("ledger test: login refused");
+  FAvailable = true;
+}
+
+TLedgerDb::~TLedgerDb() {
+  F->Main.reset();
+  F->Client.reset();
+  F->Server.reset();
+  F->Database.reset();
+  std::error_code Ec;
+  if (!F->Dir.empty()) fs::remove_all(F->Dir, Ec);
+  if (!F->PgName.empty()) {
+    try {
+      Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
+    } catch (...) {
+    }
+  }
+}
+
+void TLedgerDb::Attach() {
+  uLegacyQueryInterface::InitializeUnit();
+  F->FailPattern.clear();
+  uLegacyDataSvcClient::LegacyDataSvcClient().SetService(
+      std::make_unique<TFailingLegacyDataSvc>(*F->Client, F->FailPattern));
+  F->Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
+  uVEXADatabaseAbstractLayer::DefaultConnection() = F->Main.get();
+}
+
+void TLedgerDb::Detach() {
+  auto& Client = uLegacyDataSvcClient::LegacyDataSvcClient();
+  if (Client.InTransaction()) Client.Rollback();
+  uVEXADatabaseAbstractLayer::DefaultConnection() = nullptr;
+  F->Main.reset();
+  Client.SetService(nullptr);
+  uLegacyQueryInterface::FinalizeUnit();
+}
+
+void TLedgerDb::ClearLedger() {
+  for (const char* T : {"Trans", "SubTrans", "TranPaid", "SubTPaid", "PatClaim", "BALANCE", "Visits", "Treatmnt",
+                        "Payments", "Adjstmnt", "WriteOff", "PayDTail", "Patients", "PatInsHi", "PatInsLi", "AutoNum"})
+    F->Run(std::string("DELETE FROM ") + T);
+}
+
+int32_t TLedgerDb::NextAutonumberID(const std::string& FieldName, const std::string& TableName) {
+  VEXA::RemoteService::TServiceCall C(VEXA::RemoteService::kZorSvrCore, "LegacySvc", "NextAutonumberID");
+  C.Param("FieldName", FieldName).Param("TableName", TableName);
+  return static_cast<int32_t>(F->Client->Invoke(std::move(C)).Result().AsInteger());
+}
+
+void TLedgerDb::FailStatementsContaining(const std::string& Text) { F->FailPattern = Text; }
+
+std::string TLedgerDb::DateLiteral(int Offset) const {
+  return SysUtils::QuotedStr(SysUtils::FormatDateTime("mm/dd/yyyy", FToday + Offset));
+}
+
+void TLedgerDb::Execute(const std::string& SQL) { F->Run(SQL); }
+
+void TLedgerDb::Patient(int32_t ID, int32_t ResponsiblePatientID) {
+  F->Insert("Patients", {{"PatientID", TValue(ID)},
+                         {"ResponsiblePatientID", TValue(ResponsiblePatientID)},
+                         {"FirstName", "Pat"},
+                         {"LastName", "Ledger" + std::to_string(ID)}});
+}
+
+void TLedgerDb::Coverage(int32_t PatientID, int From, int To, int Orders) {
+  const int32_t History = PatientID * 10 + static_cast<int32_t>(Ints("SELECT Count(*) FROM PatInsHi").front()) + 1;
+  F->Insert("PatInsHi", {{"PatientInsuranceHistoryID", TValue(History)},
+                         {"PatientID", TValue(PatientID)},
+                         {"StartDate", TValue::DateTime(FToday + From)},
+                         {"EndDate", To == 0 ? TValue() : TValue::DateTime(FToday + To)}});
+  for (int O = 1; O <= Orders; ++O)
+    F->Insert("PatInsLi", {{"PatientInsuranceLinkID", TValue(History * 10 + O)},
+                           {"PatientInsuranceHistoryID", TValue(History)},
+                           {"PatientInsuranceID", TValue(History * 10 + O)},
+                           {"OrderID", TValue(O)},
+                           {"RelationshipToInsured", "L"}});
+}
+
+void TLedgerDb::Visit(int32_t TransactionID, int32_t PatientID, int Day, const std::string& RespType,
+                      const std::vector<TVisitLine>& Lines) {
+  double Total = 0;
+  for (const auto& L : Lines) Total += L.Amount;
+  const TValue Date = TValue::DateTime(FToday + Day);
+  F->Insert("Visits", {{"VisitID", TValue(TransactionID)}, {"VisitRespType", RespType}, {"VisitStartDate", Date}});
+  F->Insert("Trans", {{"TransactionID", TValue(TransactionID)}, {"TransactionType", "V"},
+                      {"TransactionDate", Date}, {"TransactionAmount", TValue(Total)},
+                      {"PatientID", TValue(PatientID)}, {"DoctorID", TValue(1)}, {"LocationID", TValue(1)},
+                      {"DetailID", TValue(TransactionID)}, {"LinkedTransactionID", TValue(0)},
+                      {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", TValue(1)}});
+  for (const auto& L : Lines) {
+    F->Insert("Treatmnt", {{"TreatmentID", TValue(L.SubTransactionID + 1000)}, {"VisitID", TValue(TransactionID)},
+                           {"Quantity", TValue(1.0)}, {"Price", TValue(L.Amount)}, {"Claim", L.Claim ? "T" : "F"}});
+    F->Insert("SubTrans", {{"SubTransactionID", TValue(L.SubTransactionID)}, {"TransactionID", TValue(TransactionID)},
+                           {"TransactionType", "V"}, {"DetailID", TValue(L.SubTransactionID + 1000)},
+                           {"LinkedSubTransactionID", TValue(0)}, {"SubTransactionAmount", TValue(L.Amount)},
+                           {"SubTransactionDate", Date}, {"InsReasonID", TValue(0)}});
+  }
+}
+
+void TLedgerDb::Payment(int32_t TransactionID, int32_t PatientID, int Day, const std::string& PaymentType,
+                        double Amount, int32_t LinkedTransactionID, const std::vector<TAppliedLine>& Lines) {
+  const TValue Date = TValue::DateTime(FToday + Day);
+  F->Insert("Payments", {{"PaymentID", TValue(TransactionID)}, {"PaymentType", PaymentType},
+                         {"PaymentAmount", TValue(Amount)}, {"PaymentDate", Date}});
+  F->Insert("Trans", {{"TransactionID", TValue(TransactionID)}, {"TransactionType", "P"},
+                      {"TransactionDate", Date}, {"TransactionAmount", TValue(Amount)},
+                      {"PatientID", TValue(PatientID)}, {"DoctorID", TValue(1)}, {"LocationID", TValue(1)},
+                      {"DetailID", TValue(TransactionID)}, {"LinkedTransactionID", TValue(LinkedTransactionID)},
+                      {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", TValue(1)}});
+  for (const auto& L : Lines)
+    F->Insert("SubTrans", {{"SubTransactionID", TValue(L.SubTransactionID)}, {"TransactionID", TValue(TransactionID)},
+                           {"TransactionType", "P"}, {"DetailID", TValue(0)},
+                           {"LinkedSubTransactionID", TValue(L.LinkedSubTransactionID)},
+                           {"SubTransactionAmount", TValue(L.Amount)}, {"SubTransactionDate", Date},
+                           {"InsReasonID", TValue(0)}});
+}
+
+void TLedgerDb::Adjustment(int32_t TransactionID, int32_t PatientID, int Day, double Amount,
+                           int32_t LinkedTransactionID) {
+  F->Insert("Adjstmnt", {{"AdjustmentID", TValue(TransactionID)}, {"AdjustmentDescription", "Courtesy"}});
+  F->Insert("Trans", {{"TransactionID", TValue(TransactionID)}, {"TransactionType", "A"},
+                      {"TransactionDate", TValue::DateTime(FToday + Day)}, {"TransactionAmount", TValue(Amount)},
+                      {"PatientID", TValue(PatientID)}, {"DoctorID", TValue(1)}, {"LocationID", TValue(1)},
+                      {"DetailID", TValue(TransactionID)}, {"LinkedTransactionID", TValue(LinkedTransactionID)},
+                      {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", TValue(1)}});
+}
+
+void TLedgerDb::Charge(int32_t TransactionID, int32_t PatientID, double Day, double Amount) {
+  F->Insert("Trans", {{"TransactionID", TValue(TransactionID)}, {"TransactionType", "B"},
+                      {"TransactionDate", TValue::DateTime(FToday + Day)}, {"TransactionAmount", TValue(Amount)},
+                      {"PatientID", TValue(PatientID)}, {"DoctorID", TValue(1)}, {"LocationID", TValue(1)},
+                      {"DetailID", TValue(0)}, {"LinkedTransactionID", TValue(0)},
+                      {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", TValue(1)}});
+}
+
+void TLedgerDb::SubTPaid(int32_t SubTransactionID, double Patient, double Insurance, double Employer, int32_t OrderID,
+                         int AgingDay) {
+  F->Insert("SubTPaid", {{"SubTransactionID", TValue(SubTransactionID)}, {"PatientOwes", TValue(Patient)},
+                         {"InsuranceOwes", TValue(Insurance)}, {"EmployerOwes", TValue(Employer)},
+                         {"InsuranceOrderID", TValue(OrderID)}, {"AgingDate", TValue::DateTime(FToday + AgingDay)}});
+}
+
+void TLedgerDb::Claim(int32_t TransactionID, int32_t ClaimID, int32_t OrderID, int32_t VisitTransactionID,
+                      double Amount, const std::string& Status, const std::vector<TAppliedLine>& Lines) {
+  auto V = F->Run("SELECT TransactionDate, PatientID FROM Trans WHERE TransactionID = :ID",
+                  {{"ID", TValue(VisitTransactionID)}});
+  F->Insert("PatClaim", {{"PatientClaimID", TValue(ClaimID)}, {"InsuranceOrderID", TValue(OrderID)},
+                         {"ClaimStatus", Status}, {"CorrectedClaim", "F"}});
+  F->Insert("Trans", {{"TransactionID", TValue(TransactionID)}, {"TransactionType", "I"},
+                      {"TransactionDate", V.Table.Rows[0][0]}, {"TransactionAmount", TValue(Amount)},
+                      {"PatientID", V.Table.Rows[0][1]}, {"DoctorID", TValue(1)}, {"LocationID", TValue(1)},
+                      {"DetailID", TValue(ClaimID)}, {"LinkedTransactionID", TValue(VisitTransactionID)},
+                      {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", TValue(1)}});
+  for (const auto& L : Lines)
+    F->Insert("SubTrans", {{"SubTransactionID", TValue(L.SubTransactionID)}, {"TransactionID", TValue(TransactionID)},
+                           {"TransactionType", "I"}, {"DetailID", TValue(0)},
+                           {"LinkedSubTransactionID", TValue(L.LinkedSubTransactionID)},
+                           {"SubTransactionAmount", TValue(L.Amount)}});
+}
+
+std::vector<int32_t> TLedgerDb::Ints(const std::string& SQL) {
+  std::vector<int32_t> Out;
+  for (const auto& Row : F->Run(SQL).Table.Rows) Out.push_back(static_cast<int32_t>(Row[0].AsInteger()));
+  return Out;
+}
+
+std::string TLedgerDb::Money(const std::string& SQL) {
+  auto R = F->Run(SQL);
+  return R.Table.Rows.empty() ? "null" : MoneyText(R.Table.Rows[0][0]);
+}
+
+namespace {
+void Append(std::string& Out, const std::string& Item) { Out += (Out.empty() ? "" : " ") + Item; }
+}  // namespace
+
+std::string TLedgerDb::TranPaidRows() {
+  std::string Out;
+  for (const auto& R : F->Run("SELECT TranPaid.TransactionID, TranPaid.PatientOwes, TranPaid.InsuranceOwes, "
+                              "TranPaid.EmployerOwes FROM TranPaid INNER JOIN Trans ON Trans.TransactionID = "
+                              "TranPaid.TransactionID ORDER BY TranPaid.TransactionID")
+                          .Table.Rows)
+    Append(Out, R[0].AsString() + "=" + MoneyText(R[1]) + "/" + MoneyText(R[2]) + "/" + MoneyText(R[3]));
+  return Out;
+}
+
+std::string TLedgerDb::SubTPaidRows() {
+  std::string Out;
+  for (const auto& R :
+       F->Run("SELECT SubTPaid.SubTransactionID, SubTPaid.PatientOwes, SubTPaid.InsuranceOwes, SubTPaid.EmployerOwes, "
+              "SubTPaid.InsuranceOrderID, SubTPaid.AgingDate FROM SubTPaid INNER JOIN SubTrans ON "
+              "SubTrans.SubTransactionID = SubTPaid.SubTransactionID ORDER BY SubTPaid.SubTransactionID")
+           .Table.Rows)
+    Append(Out, R[0].AsString() + "=" + MoneyText(R[1]) + "/" + MoneyText(R[2]) + "/" + MoneyText(R[3]) + "/" +
+                    (R[4].IsNull() ? "null" : R[4].AsString()) + "/" +
+                    std::to_string(static_cast<int>(std::floor(R[5].AsDateTime()) - FToday)));
+  return Out;
+}
+
+std::string TLedgerDb::LinkedRows() {
+  std::string Out;
+  auto Trans = F->Run(
+      "SELECT Trans.TransactionID, Trans.TransactionType, Trans.TransactionAmount, Trans.TransactionDate, "
+      "PatClaim.InsuranceOrderID, PatClaim.ClaimStatus FROM Trans LEFT JOIN PatClaim ON PatClaim.PatientClaimID = "
+      "Trans.DetailID AND Trans.TransactionType = 'I' WHERE Trans.TransactionType = 'I' OR Trans.TransactionType = "
+      "'E' ORDER BY Trans.LinkedTransactionID, Trans.TransactionID");
+  for (const auto& R : Trans.Table.Rows) {
+    std::string Item = R[1].AsString();
+    if (Item == "I") Item += " " + R[4].AsString() + " " + R[5].AsString();
+    Item += " " + MoneyText(R[2]) + " @" + std::to_string(static_cast<int>(std::floor(R[3].AsDateTime()) - FToday)) +
+            " [";
+    std::string Lines;
+    for (const auto& L : F->Run("SELECT LinkedSubTransactionID, SubTransactionAmount FROM SubTrans WHERE "
+                                "TransactionID = :ID ORDER BY LinkedSubTransactionID",
+                                {{"ID", R[0]}})
+                             .Table.Rows)
+      Append(Lines, L[0].AsString() + "=" + MoneyText(L[1]));
+    Append(Out, Item + Lines + "]");
+  }
+  return Out;
+}
+
+std::string TLedgerDb::BalanceRows() {
+  std::string Out;
+  for (const auto& R : F->Run("SELECT PatientID, BalanceType, Balance, BalanceIns, EmployerBalance FROM BALANCE "
+                              "ORDER BY PatientID, BalanceType")
+                          .Table.Rows)
+    Append(Out, R[0].AsString() + R[1].AsString() + "=" + MoneyText(R[2]) + "/" + MoneyText(R[3]) + "/" +
+                    MoneyText(R[4]));
+  return Out;
+}
+
+std::string TLedgerDb::Snapshot() {
+  std::string Out;
+  const std::pair<const char*, const char*> Tables[] = {
+      {"Trans", "TransactionID"},      {"SubTrans", "SubTransactionID"}, {"TranPaid", "TransactionID"},
+      {"SubTPaid", "SubTransactionID"}, {"PatClaim", "PatientClaimID"},   {"BALANCE", "PatientID, BalanceType"},
+      {"Visits", "VisitID"},           {"Treatmnt", "TreatmentID"},      {"Payments", "PaymentID"},
+      {"Adjstmnt", "AdjustmentID"}};
+  for (const auto& [Table, Order] : Tables) {
+    Out += std::string(Table) + ":\n";
+    auto R = F->Run(std::string("SELECT * FROM ") + Table + " ORDER BY " + Order);
+    for (const auto& Row : R.Table.Rows) {
+      for (size_t C = 0; C < Row.size(); ++C) {
+        const TValue& V = Row[C];
+        Out += R.Table.Columns[C].Name + "=" + (V.IsNull() ? "~" : V.AsString()) + ";";
+      }
+      Out += "\n";
+    }
+  }
+  return Out;
+}
+
+}  // namespace LedgerTestDb
