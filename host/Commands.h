@@ -23,5 +23,7 @@ void RegisterDbCommand(CLI::App& App);
 void RegisterServerCommand(CLI::App& App);
 void RegisterLoginCommand(CLI::App& App);
 void RegisterEdiCommand(CLI::App& App);
+// zor ledger update|delete, zor balance, zor aging.
+void RegisterLedgerCommand(CLI::App& App);
 
 }  // namespace Commands

@@ -17,6 +17,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},
       {"EDI viewer: 270 inquiry and 271 response", DemoEdi},
+      {"Ledger: a visit, its claim, the balance and the aging", DemoLedger},
   };
   return Steps;
 }

@@ -30,5 +30,6 @@ void DemoQuery(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
 void DemoEdi(TDemoContext& Ctx);
+void DemoLedger(TDemoContext& Ctx);
 
 }  // namespace Demo

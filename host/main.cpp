@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   Commands::RegisterServerCommand(App);
   Commands::RegisterLoginCommand(App);
   Commands::RegisterEdiCommand(App);
+  Commands::RegisterLedgerCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

@@ -104,14 +104,21 @@ struct TLedgerDb::TImpl {
 TLedgerDb& TLedgerDb::Shared(TBackend B) {
   static std::unique_ptr<TLedgerDb> Dbs[2];
   auto& D = Dbs[B == TBackend::SQLite ? 0 : 1];
-  if (!D) D.reset(new TLedgerDb(B));
+  if (!D) D.reset(new TLedgerDb(B, false));
   return *D;
 }
 
-TLedgerDb::TLedgerDb(TBackend B) : F(std::make_unique<TImpl>()), FBackend(B) {
+TLedgerDb& TLedgerDb::Demo(TBackend B) {
+  static std::unique_ptr<TLedgerDb> Dbs[2];
+  auto& D = Dbs[B == TBackend::SQLite ? 0 : 1];
+  if (!D) D.reset(new TLedgerDb(B, true));
+  return *D;
+}
+
+TLedgerDb::TLedgerDb(TBackend B, bool Demo) : F(std::make_unique<TImpl>()), FBackend(B) {
   FToday = DateUtils::Date();
   std::string ConnectionString;
-  const std::string Unique = std::to_string(::getpid());
+  const std::string Unique = std::to_string(::getpid()) + (Demo ? "_demo" : "");
   if (B == TBackend::SQLite) {
     F->Dir = (fs::temp_directory_path() / ("zor-ledger-" + Unique)).string();
     fs::create_directories(F->Dir);
@@ -128,6 +135,7 @@ TLedgerDb::TLedgerDb(TBackend B) : F(std::make_unique<TImpl>()), FBackend(B) {
   ZorServer::Setup::TInitOptions O;
   O.AdminPassword = kPassword;
   O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+  O.Demo = Demo;
   ZorServer::Setup::InitDatabase(*F->Database, O);
   F->Server = std::make_unique<ZorServer::AppServer::TAppServer>(F->Database,
                                                                  ZorServer::AppServer::LoadOptions(*F->Database));

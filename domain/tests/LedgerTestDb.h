@@ -44,6 +44,8 @@ class TLedgerDb {
  public:
   // The database of a backend, made on first use and dropped at exit.
   static TLedgerDb& Shared(TBackend B);
+  // The same holding the demo practice of today (never cleared).
+  static TLedgerDb& Demo(TBackend B);
   ~TLedgerDb();
   bool Available() const { return FAvailable; }
   TBackend Backend() const { return FBackend; }
@@ -95,7 +97,7 @@ class TLedgerDb {
   std::string Snapshot();
 
  private:
-  explicit TLedgerDb(TBackend B);
+  TLedgerDb(TBackend B, bool Demo);
   struct TImpl;
   std::unique_ptr<TImpl> F;
   TBackend FBackend;

@@ -472,6 +472,37 @@ TEST_P(LedgerTest, EditingOneClaimLineLeavesTheOtherLines) {
 INSTANTIATE_TEST_SUITE_P(Backends, LedgerTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& Info) { return BackendName(Info.param); });
 
+// ---- The demo practice ------------------------------------------------------------------------------
+
+class DemoLedgerTest : public ::testing::TestWithParam<TBackend> {};
+
+TEST_P(DemoLedgerTest, RecomputingTheDemoPracticeChangesNothing) {
+  TLedgerDb& Db = TLedgerDb::Demo(GetParam());
+  if (!Db.Available()) GTEST_SKIP() << "PostgreSQL test cluster not running (run through ctest)";
+  Db.Attach();
+  TAccounting Accounting;
+  Accounting.OnNextAutonumberID = [&](const std::string& F, const std::string& T) {
+    return Db.NextAutonumberID(F, T);
+  };
+  ASSERT_GT(Db.Ints("SELECT Count(*) FROM PatClaim").front(), 0) << "the demo bills insurance";
+  ASSERT_GT(Db.Ints("SELECT Count(*) FROM SubTrans WHERE TransactionType = 'P'").front(), 0)
+      << "the demo's payments carry their lines";
+  const std::string Before = Db.Snapshot();
+  std::vector<TUpdateTransaction> Work;
+  for (int32_t ID : Db.Ints("SELECT TransactionID FROM Trans WHERE (TransactionType = 'V' OR TransactionType = 'B') "
+                            "AND PostStatus = 'P' ORDER BY TransactionID"))
+    Work.push_back({ID});
+  std::vector<uAccounting::TUpdatePatientBalance> Patients;
+  for (int32_t ID : Db.Ints("SELECT PatientID FROM Patients ORDER BY PatientID")) Patients.push_back({ID});
+  Accounting.UpdateTransactions(Work);
+  Accounting.UpdatePatientBalances(Patients);
+  EXPECT_EQ(Db.Snapshot(), Before);
+  Db.Detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoLedgerTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& Info) { return BackendName(Info.param); });
+
 // ---- Aging buckets ---------------------------------------------------------------------------------
 
 TEST(AgingBuckets, CalendarDaysBeforeToday) {

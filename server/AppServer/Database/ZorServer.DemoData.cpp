@@ -1,9 +1,12 @@
 #include "server/AppServer/Database/ZorServer.DemoData.h"
 
+#include "VEXAShared/RTL/System.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 
 namespace ZorServer::DemoData {
 
@@ -342,7 +345,7 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
   }
 
   // A week of appointments around today on the three providers' schedules; past ones were seen.
-  long ApptID = 0, VisitID = 0, TransID = 0, SubID = 0, TreatID = 0, PaymentID = 0;
+  long ApptID = 0, VisitID = 0, TransID = 0, SubID = 0, TreatID = 0, PaymentID = 0, AdjustmentID = 0, ClaimID = 0;
   std::vector<double> LastVisit(static_cast<std::size_t>(kDemoPatientCount) + 1, 0.0);
   for (int Offset = -3; Offset <= 3; ++Offset) {
     double Day = Today + Offset;
@@ -367,7 +370,9 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
                           {"CREATEDDATE", Date(Day - 14)}});
         if (std::string_view(Status) != "V") continue;
 
-        // The visit: a header transaction (V) with procedure lines, what insurance and patient owe.
+        // The visit: a header transaction (V) with procedure lines. The stored owed amounts, claims
+        // and balances are what the ledger update and the balance run derive from these rows, so
+        // recomputing them changes nothing.
         int P1 = Type == 3 ? 5 : (Type == 1 ? 1 : 3);
         int Lines = R.Next(3) == 0 ? 2 : 1;
         int P2 = 6 + R.Next(4);
@@ -377,20 +382,34 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
           TExecResult Q = Db.ExecuteLegacy(C, "SELECT CashOnly FROM Patients WHERE PatientID = :ID", {{"ID", Id(Patient)}});
           Insured = !Q.Table.Rows.empty() && Q.Table.Rows[0][0].AsString() != "T";
         }
-        double InsOwes = Insured ? std::round(Total * 80.0) / 100.0 : 0.0;
         long Visit = ++VisitID, VTrans = ++TransID;
         L.Insert("Visits", {{"VisitID", Id(Visit)}, {"VisitStartDate", Date(Day)}, {"VisitType", "O"},
                             {"VisitRespType", "I"}, {"FacilityID", Id(0)}, {"BILLINGDOCTORID", Id(Doctor)},
                             {"DiagnosisCodeID1", Id(1 + R.Next(8))}, {"VisitPrivate", "F"},
                             {"SupervisingDoctorID", Id(0)}, {"ReferredByID", Id(0)}, {"LabCharges", "F"}});
+        auto LinkedTrans = [&](long ID, const char* TType, double Amount, long Detail) {
+          L.Insert("Trans", {{"TransactionID", Id(ID)}, {"TransactionType", TType}, {"TransactionDate", Date(Day)},
+                             {"TransactionAmount", Amount}, {"PatientID", Id(Patient)}, {"DoctorID", Id(Doctor)},
+                             {"LocationID", Id(1)}, {"DetailID", Id(Detail)}, {"LinkedTransactionID", Id(VTrans)},
+                             {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", Id(2)}});
+        };
+        auto Line = [&](long Sub, long Trans, const char* TType, long Linked, double Amount) {
+          L.Insert("SubTrans", {{"SubTransactionID", Id(Sub)}, {"TransactionID", Id(Trans)}, {"TransactionType", TType},
+                                {"SubTransactionDate", Date(Day)}, {"SubTransactionAmount", Amount},
+                                {"DetailID", Id(0)}, {"LinkedSubTransactionID", Id(Linked)}, {"InsReasonID", Id(0)}});
+        };
         L.Insert("Trans", {{"TransactionID", Id(VTrans)}, {"TransactionType", "V"}, {"TransactionDate", Date(Day)},
                            {"TransactionAmount", Total}, {"PatientID", Id(Patient)}, {"DoctorID", Id(Doctor)},
                            {"LocationID", Id(1)}, {"DetailID", Id(Visit)}, {"LinkedTransactionID", Id(0)},
                            {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", Id(2)}});
-        for (int Line = 0; Line < Lines; ++Line) {
-          int P = Line == 0 ? P1 : P2;
+        struct TVisitLine {
+          long Sub;
+          double Fee, Adjusted, Paid;
+        };
+        std::vector<TVisitLine> VisitLines;
+        for (int K2 = 0; K2 < Lines; ++K2) {
+          int P = K2 == 0 ? P1 : P2;
           long Treat = ++TreatID, Sub = ++SubID;
-          double LineIns = Insured ? std::round(kProcs[P].Fee * 80.0) / 100.0 : 0.0;
           L.Insert("Treatmnt", {{"TreatmentID", Id(Treat)}, {"VisitID", Id(Visit)}, {"ProcedureCodeID", Id(P + 1)},
                                 {"StartDate", Date(Day)}, {"EndDate", Date(Day)}, {"Quantity", 1.0},
                                 {"Price", kProcs[P].Fee}, {"Claim", Insured ? "T" : "F"}, {"Diagnosis1", "T"},
@@ -398,58 +417,127 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
           L.Insert("SubTrans", {{"SubTransactionID", Id(Sub)}, {"TransactionID", Id(VTrans)}, {"TransactionType", "V"},
                                 {"SubTransactionDate", Date(Day)}, {"SubTransactionAmount", kProcs[P].Fee},
                                 {"DetailID", Id(Treat)}, {"LinkedSubTransactionID", Id(0)}, {"InsReasonID", Id(0)}});
-          L.Insert("SubTPaid", {{"SubTransactionID", Id(Sub)}, {"InsuranceOwes", LineIns},
-                                {"PatientOwes", kProcs[P].Fee - LineIns}, {"EmployerOwes", 0.0},
-                                {"InsuranceOrderID", Id(Insured ? 1 : 0)}, {"AgingDate", Date(Day)}});
+          VisitLines.push_back({Sub, kProcs[P].Fee, 0.0, 0.0});
         }
-        // Most patients pay their part at checkout; some leave with a balance.
-        double PatOwes = Total - InsOwes;
-        double Paid = R.Next(3) == 0 ? 0.0 : std::min(PatOwes, Insured ? 25.0 : PatOwes);
+        // Self-pay visits get the self-pay discount as an adjustment on each line; most patients pay
+        // their part at checkout (a copay on the first line, or a self-pay visit's rest), some leave
+        // with a balance.
+        bool Pays = R.Next(3) != 0;
+        if (!Insured) {
+          long ATrans = ++TransID, Adjustment = ++AdjustmentID;
+          double Adj = 0;
+          for (auto& VL : VisitLines) {
+            VL.Adjusted = -std::round(VL.Fee * 20.0) / 100.0;
+            Adj += VL.Adjusted;
+          }
+          L.Insert("Adjstmnt", {{"AdjustmentID", Id(Adjustment)}, {"AdjustmentDescription", "Self-pay discount"}});
+          LinkedTrans(ATrans, "A", Adj, Adjustment);
+          for (const auto& VL : VisitLines) Line(++SubID, ATrans, "A", VL.Sub, VL.Adjusted);
+          if (Pays)
+            for (auto& VL : VisitLines) VL.Paid = -(VL.Fee + VL.Adjusted);
+        } else if (Pays) {
+          VisitLines[0].Paid = -std::min(25.0, VisitLines[0].Fee - std::round(VisitLines[0].Fee * 80.0) / 100.0);
+        }
+        double Paid = 0;
+        for (const auto& VL : VisitLines) Paid -= VL.Paid;
         if (Paid > 0) {
           long Pay = ++PaymentID, PTrans = ++TransID;
           L.Insert("Payments", {{"PaymentID", Id(Pay)}, {"PaymentType", Paid >= 50 ? "C" : "S"},
                                 {"PaymentAmount", -Paid}, {"PaymentDate", Date(Day)}, {"PaidBy", "P"},
                                 {"PaidByID", Id(Patient)}, {"UnappliedAmount", 0.0}, {"PaymentNumber", ""},
                                 {"CreditCardType", Paid >= 50 ? "V" : ""}});
-          L.Insert("Trans", {{"TransactionID", Id(PTrans)}, {"TransactionType", "P"}, {"TransactionDate", Date(Day)},
-                             {"TransactionAmount", -Paid}, {"PatientID", Id(Patient)}, {"DoctorID", Id(Doctor)},
-                             {"LocationID", Id(1)}, {"DetailID", Id(Pay)}, {"LinkedTransactionID", Id(VTrans)},
-                             {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", Id(2)}});
-          PatOwes -= Paid;
+          LinkedTrans(PTrans, "P", -Paid, Pay);
+          for (const auto& VL : VisitLines)
+            if (VL.Paid != 0) Line(++SubID, PTrans, "P", VL.Sub, VL.Paid);
         }
-        // Self-pay visits get the self-pay discount as an adjustment.
-        if (!Insured) {
-          long ATrans = ++TransID;
-          double Adj = -std::round(Total * 20.0) / 100.0;
-          L.Insert("Trans", {{"TransactionID", Id(ATrans)}, {"TransactionType", "A"}, {"TransactionDate", Date(Day)},
-                             {"TransactionAmount", Adj}, {"PatientID", Id(Patient)}, {"DoctorID", Id(Doctor)},
-                             {"LocationID", Id(1)}, {"DetailID", Id(1)}, {"LinkedTransactionID", Id(VTrans)},
-                             {"PostStatus", "P"}, {"HasComments", "F"}, {"UserID", Id(2)}});
-          PatOwes = std::max(0.0, PatOwes + Adj);
+        // What each line still owes. An insured line the patient has paid on is the insurance's
+        // (what exceeds a line's balance is the insurance's); an unpaid one keeps the patient's 20%.
+        System::Currency PatOwes, InsOwes;
+        std::vector<std::pair<long, System::Currency>> Claimed;
+        for (const auto& VL : VisitLines) {
+          const System::Currency Balance = System::Currency::FromDouble(VL.Fee + VL.Adjusted + VL.Paid);
+          System::Currency Ins, Pat = Balance;
+          if (Insured) {
+            Ins = VL.Paid != 0 ? Balance : System::Currency::FromDouble(std::round(VL.Fee * 80.0) / 100.0);
+            Pat = Balance - Ins;
+            Claimed.emplace_back(VL.Sub, Ins);
+          }
+          L.Insert("SubTPaid", {{"SubTransactionID", Id(VL.Sub)}, {"InsuranceOwes", Ins.ToDouble()},
+                                {"PatientOwes", Pat.ToDouble()}, {"EmployerOwes", 0.0},
+                                {"InsuranceOrderID", Id(Insured ? 1 : 0)}, {"AgingDate", Date(Day)}});
+          PatOwes += Pat;
+          InsOwes += Ins;
         }
-        L.Insert("TranPaid", {{"TransactionID", Id(VTrans)}, {"InsuranceOwes", InsOwes}, {"PatientOwes", PatOwes},
-                              {"EmployerOwes", 0.0}});
+        L.Insert("TranPaid", {{"TransactionID", Id(VTrans)}, {"InsuranceOwes", InsOwes.ToDouble()},
+                              {"PatientOwes", PatOwes.ToDouble()}, {"EmployerOwes", 0.0}});
+        // The primary insurance's claim for the flagged lines; sent unless the visit is today's.
+        if (!Claimed.empty()) {
+          long Claim = ++ClaimID, ITrans = ++TransID;
+          L.Insert("PatClaim", {{"PatientClaimID", Id(Claim)}, {"InsuranceOrderID", Id(1)},
+                                {"ClaimStatus", Offset < 0 ? "S" : "R"}, {"CorrectedClaim", "F"}, {"VoidedClaim", "F"}});
+          LinkedTrans(ITrans, "I", (-InsOwes).ToDouble(), Claim);
+          for (const auto& [Sub, Amount] : Claimed) Line(++SubID, ITrans, "I", Sub, (-Amount).ToDouble());
+        }
         LastVisit[static_cast<std::size_t>(Patient)] = Day;
       }
     }
   }
 
-  // Balances per guarantor family (recomputed by the accounting code later; a starting point here).
+  // The stored balances, as the balance run computes them: per patient the sums of what its posting
+  // transactions still owe plus its unapplied payments, the last visit and the last payment of its
+  // own; per family (a guarantor and the patients naming it) the sums of the members' rows.
+  struct TBalance {
+    System::Currency Patient, Insurance;
+    double LastVisit = 0, LastPayment = 0;
+    long Guarantor = 0;
+  };
+  std::vector<TBalance> Balances(static_cast<std::size_t>(kDemoPatientCount) + 1);
+  auto DateOrNull = [](double D) { return D > 0 ? Date(D) : TValue(); };
   for (long P : AllPatients) {
+    TBalance& B = Balances[static_cast<std::size_t>(P)];
     TExecResult Q = Db.ExecuteLegacy(
         C,
-        "SELECT SUM(TranPaid.PatientOwes), SUM(TranPaid.InsuranceOwes) FROM Trans INNER JOIN TranPaid ON "
-        "Trans.TransactionID = TranPaid.TransactionID WHERE Trans.PatientID = :ID",
+        "SELECT Sum(TranPaid.PatientOwes), Sum(TranPaid.InsuranceOwes) FROM Trans INNER JOIN TranPaid ON "
+        "Trans.TransactionID = TranPaid.TransactionID WHERE Trans.PostStatus = 'P' AND Trans.PatientID = :ID",
         {{"ID", Id(P)}});
-    double Pat = 0, Ins = 0;
     if (!Q.Table.Rows.empty() && !Q.Table.Rows[0][0].IsNull()) {
-      Pat = Q.Table.Rows[0][0].AsFloat();
-      Ins = Q.Table.Rows[0][1].AsFloat();
+      B.Patient = System::Currency::FromDouble(Q.Table.Rows[0][0].AsFloat());
+      B.Insurance = System::Currency::FromDouble(Q.Table.Rows[0][1].AsFloat());
     }
-    double Last = LastVisit[static_cast<std::size_t>(P)];
-    L.Insert("BALANCE", {{"PatientID", Id(P)}, {"BalanceType", "P"}, {"Balance", Pat}, {"BalanceIns", Ins},
-                         {"EmployerBalance", 0.0}, {"LastVisitDate", Last > 0 ? Date(Last) : TValue()},
-                         {"LASTPATIENTPAYMENTDATE", TValue()}});
+    Q = Db.ExecuteLegacy(C,
+                         "SELECT Sum(TransactionAmount) FROM Trans WHERE PatientID = :ID AND LinkedTransactionID = 0 "
+                         "AND TransactionType = 'P'",
+                         {{"ID", Id(P)}});
+    if (!Q.Table.Rows.empty() && !Q.Table.Rows[0][0].IsNull())
+      B.Patient += System::Currency::FromDouble(Q.Table.Rows[0][0].AsFloat());
+    Q = Db.ExecuteLegacy(C,
+                         "SELECT Max(Trans.TransactionDate) FROM Trans INNER JOIN Payments ON Trans.DetailID = "
+                         "Payments.PaymentID WHERE Trans.TransactionType = 'P' AND Trans.PatientID = :ID AND "
+                         "Payments.PaymentType <> 'I'",
+                         {{"ID", Id(P)}});
+    if (!Q.Table.Rows.empty() && !Q.Table.Rows[0][0].IsNull()) B.LastPayment = Q.Table.Rows[0][0].AsDateTime();
+    Q = Db.ExecuteLegacy(C, "SELECT ResponsiblePatientID FROM Patients WHERE PatientID = :ID", {{"ID", Id(P)}});
+    long Responsible = Q.Table.Rows.empty() ? 0 : static_cast<long>(Q.Table.Rows[0][0].AsInteger());
+    B.Guarantor = Responsible == 0 ? P : Responsible;
+    B.LastVisit = LastVisit[static_cast<std::size_t>(P)];
+    L.Insert("BALANCE", {{"PatientID", Id(P)}, {"BalanceType", "P"}, {"Balance", (B.Patient + B.Insurance).ToDouble()},
+                         {"BalanceIns", B.Patient.ToDouble()}, {"EmployerBalance", 0.0},
+                         {"LastVisitDate", DateOrNull(B.LastVisit)}, {"LASTPATIENTPAYMENTDATE", DateOrNull(B.LastPayment)}});
+  }
+  for (long G : AllPatients) {
+    if (Balances[static_cast<std::size_t>(G)].Guarantor != G) continue;
+    TBalance F;
+    for (long P : AllPatients) {
+      const TBalance& B = Balances[static_cast<std::size_t>(P)];
+      if (B.Guarantor != G) continue;
+      F.Patient += B.Patient;
+      F.Insurance += B.Insurance;
+      F.LastVisit = std::max(F.LastVisit, B.LastVisit);
+      F.LastPayment = std::max(F.LastPayment, B.LastPayment);
+    }
+    L.Insert("BALANCE", {{"PatientID", Id(G)}, {"BalanceType", "F"}, {"Balance", (F.Patient + F.Insurance).ToDouble()},
+                         {"BalanceIns", F.Patient.ToDouble()}, {"EmployerBalance", 0.0},
+                         {"LastVisitDate", DateOrNull(F.LastVisit)}, {"LASTPATIENTPAYMENTDATE", DateOrNull(F.LastPayment)}});
   }
 }
 
