@@ -73,16 +73,19 @@ void TdatAccountingUpdateTransaction::SubTransChanged() {
 }
 
 void TdatAccountingUpdateTransaction::LinkedTransChanged() {
+  // Left closed: only claim and employer transactions read them, and they open them when they do.
   const bool Row = qryLinkedTrans.Active() && !qryLinkedTrans.Eof();
   Reparameterise(qryInsSubTrans, "TransactionID", Row ? qryLinkedTrans.FieldByName("TransactionID")->AsInteger() : 0,
-                 true);
-  Reparameterise(qryPatClaim, "DetailID", Row ? qryLinkedTrans.FieldByName("DetailID")->AsInteger() : 0, true);
+                 false);
+  Reparameterise(qryPatClaim, "DetailID", Row ? qryLinkedTrans.FieldByName("DetailID")->AsInteger() : 0, false);
 }
 
 void TdatAccountingUpdateTransaction::PatInsHiChanged() {
   const bool Row = qryPatInsHi.Active() && !qryPatInsHi.Eof();
-  Reparameterise(qryPatInsLi, "PatientInsuranceHistoryID",
-                 Row ? qryPatInsHi.FieldByName("PatientInsuranceHistoryID")->AsInteger() : 0, true);
+  const int32_t ID = Row ? static_cast<int32_t>(qryPatInsHi.FieldByName("PatientInsuranceHistoryID")->AsInteger()) : 0;
+  // The lines of a visit share its date and so its period: the open links stay.
+  if (qryPatInsLi.Active() && qryPatInsLi.ParamByName("PatientInsuranceHistoryID")->AsInteger() == ID) return;
+  Reparameterise(qryPatInsLi, "PatientInsuranceHistoryID", ID, true);
 }
 
 }  // namespace uAccountingUpdateTransaction

@@ -47,9 +47,10 @@ class TdatAccountingUpdateTransaction {
   // are reopened when they were open and the line set is not at its end.
   void SubTransChanged();
   // The current linked transaction changed: qryInsSubTrans gets its TransactionID and qryPatClaim its
-  // DetailID, each reopened when it was open.
+  // DetailID; both are left closed until they are read.
   void LinkedTransChanged();
-  // The current insurance history period changed: qryPatInsLi gets its ID (reopened when open).
+  // The current insurance history period changed: qryPatInsLi gets its ID (reopened when open, kept
+  // when it already holds that period).
   void PatInsHiChanged();
 
  private:
