@@ -234,10 +234,6 @@ void TAccounting::ProcessTransaction(TRun& Run, int32_t TransactionID) {
   Currency TotalPatient, TotalInsurance, TotalEmployer;
   const bool HasLines = !D.qrySubTrans.IsEmpty();
   if (HasLines && uAccountingInclude::HasLineItems(Type)) {
-    D.qrySubTrans.First();
-    D.SubTransChanged();
-    D.qrySubTPaid.Open();
-    D.qryLinkedSubTrans.Open();
     const int32_t VisitID = FieldInt(D.qryTrans, "DetailID");
     Run.qryVisit.Close();
     Run.qryVisit.ParamByName("VisitID")->SetAsInteger(VisitID);
@@ -251,6 +247,8 @@ void TAccounting::ProcessTransaction(TRun& Run, int32_t TransactionID) {
 
     for (D.qrySubTrans.First(); !D.qrySubTrans.Eof(); D.qrySubTrans.Next()) {
       D.SubTransChanged();
+      if (!D.qrySubTPaid.Active()) D.qrySubTPaid.Open();
+      if (!D.qryLinkedSubTrans.Active()) D.qryLinkedSubTrans.Open();
       const int32_t SubTransactionID = FieldInt(D.qrySubTrans, "SubTransactionID");
       const int32_t TreatmentID = FieldInt(D.qrySubTrans, "DetailID");
       const Currency Amount = FieldCurrency(D.qrySubTrans, "SubTransactionAmount");

@@ -115,7 +115,8 @@ class TAccounting {
   // One run over the list: each TransactionID once (first position kept, 0 skipped).
   void UpdateTransactions(const std::vector<TUpdateTransaction>& TransactionList);
   void UpdateSingleTransaction(int32_t TransactionID);
-  // Every posting visit and charge of the patient, one run per transaction, in key order of the query.
+  // Every posting visit and charge of the patient, one run per transaction, in the order the query
+  // returns them.
   void UpdateAllPatientTransactions(int32_t PatientID);
 
   // The "P" row of each patient and the "F" row of its family.
