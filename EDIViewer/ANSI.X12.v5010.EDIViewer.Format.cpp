@@ -38,6 +38,23 @@ bool TANSIEDIViewerFormat::IsDataThisClaimFile(const TFlatFileLines& Lines) cons
   return IsDataThisClaimFile(Lines.Text(), FFileType, FVersion);
 }
 
+std::string TANSIEDIViewerFormat::ScrubProblem(const TVEXAFlatFile& File, std::string_view RawText) const {
+  const auto* X12 = dynamic_cast<const Include::Shared::TANSIX12v5010File*>(&File);
+  if (X12 == nullptr) return {};
+  // The separators the header declares (a parse of unusable ones falls back on the defaults) ...
+  std::string Problem = Include::Shared::TANSIX12v5010File::SeparatorProblem(
+      Include::Shared::TANSIX12v5010File::GetFileInfo(RawText));
+  if (!Problem.empty()) return Problem;
+  // ... and those the parse settled on (unprintable ones made visible).
+  Include::Shared::ANSIX12v5010FileInfo Info;
+  Info.Valid = true;
+  Info.Delimiter = X12->Delimiter();
+  Info.Terminator = X12->Terminator() == 0 ? Include::Shared::kX12LineBreakTerminator : X12->Terminator();
+  Info.ComponentSeparator = X12->ComponentSeparator();
+  Info.RepetitionSeparator = X12->RepetitionSeparator();
+  return Include::Shared::TANSIX12v5010File::SeparatorProblem(Info);
+}
+
 void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
                                              IVEXAEDIViewerFrameCallback* Callback) const {
   if (FlatFile == nullptr || Callback == nullptr) return;

@@ -30,6 +30,10 @@ class TANSIEDIViewerFormat : public VEXA::EDIViewer::Format::TVEXAEDIViewerForma
   void GetDisplayRecords(VEXA::FlatFile::TVEXAFlatFile* FlatFile,
                          IVEXAEDIViewerFrameCallback* Callback) const override;
 
+  // Separators that are letters, digits or spaces, or two separators that are the same
+  // character, cannot be written back faithfully.
+  std::string ScrubProblem(const VEXA::FlatFile::TVEXAFlatFile& File, std::string_view RawText) const override;
+
   static bool IsDataThisClaimFile(std::string_view Text, std::string_view FileType, std::string_view Version);
 
  private:

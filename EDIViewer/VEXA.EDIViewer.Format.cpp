@@ -40,10 +40,12 @@ void TVEXAEDIViewerFormatWrapperList::Remove(TVEXAEDIViewerFormatWrapper* Format
   FItems.erase(std::remove(FItems.begin(), FItems.end(), Format), FItems.end());
 }
 
-TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::Detect(const std::string& Data) const {
+TVEXAEDIViewerFormatWrapper* TVEXAEDIViewerFormatWrapperList::Detect(std::string_view Data) const {
   if (Data.empty()) return nullptr;
+  // Formats recognise a file by its header (an interchange's ISA, GS and ST; a payer file's first
+  // line): a large file is not copied to be recognised.
   TFlatFileLines Lines;
-  Lines.SetText(Data);
+  Lines.SetText(std::string(Data.substr(0, DetectHeadSize)));
   for (TVEXAEDIViewerFormatWrapper* F : FItems)
     if (F->IsDataThisClaimFile(Lines)) return F;
   return nullptr;

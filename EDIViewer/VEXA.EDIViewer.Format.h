@@ -84,6 +84,9 @@ class TVEXAEDIViewerFormatWrapper {
                              const VEXA::FlatFile::TClaimField& Field) const {
     return false;
   }
+  // Why a scrubbed copy of File, parsed from RawText, could not be written faithfully (the copy
+  // would be empty or broken); empty when it can.
+  virtual std::string ScrubProblem(const TVEXAFlatFile& File, std::string_view RawText) const { return {}; }
 
  protected:
   // Every record at the top level, captioned with its record name.
@@ -113,8 +116,10 @@ class TVEXAEDIViewerFormatWrapperList {
   int Count() const { return static_cast<int>(FItems.size()); }
   TVEXAEDIViewerFormatWrapper* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
   const std::vector<TVEXAEDIViewerFormatWrapper*>& List() const { return FItems; }
-  // The first format that accepts the data, or none (empty data is never accepted).
-  TVEXAEDIViewerFormatWrapper* Detect(const std::string& Data) const;
+  // The first format that accepts the data, or none (empty data is never accepted). Formats see
+  // the first DetectHeadSize bytes only.
+  TVEXAEDIViewerFormatWrapper* Detect(std::string_view Data) const;
+  static constexpr size_t DetectHeadSize = 64 * 1024;
   TVEXAEDIViewerFormatWrapper* FindByName(const std::string& FormatName) const;
 
  private:

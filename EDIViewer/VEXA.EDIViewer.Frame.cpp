@@ -85,9 +85,12 @@ bool TfraVEXAEDIViewerFrame::LoadFromFile(const std::string& FileName) {
   FScrubberClass = nullptr;
   FFormat = nullptr;
 
-  Classes::TMemoryStream MS;
-  MS.LoadFromFile(FileName);
-  FRawText.assign(MS.View());
+  {
+    // Straight into the raw text: the file is read once.
+    Classes::TFileStream FS(FileName, Classes::fmOpenRead);
+    FRawText.resize(static_cast<size_t>(FS.Size()));
+    if (!FRawText.empty()) FS.ReadBuffer(FRawText.data(), static_cast<int64_t>(FRawText.size()));
+  }
 
   TVEXAEDIViewerFormatWrapper* F = AutoDetectFileType(FRawText);
   if (F == nullptr) {
@@ -143,10 +146,17 @@ bool TfraVEXAEDIViewerFrame::CanScrub() const {
   return FFlatFile != nullptr && FScrubberClass != nullptr;
 }
 
+std::string TfraVEXAEDIViewerFrame::ScrubProblem() const {
+  if (FFlatFile == nullptr || FFormat == nullptr) return {};
+  return FFormat->ScrubProblem(*FFlatFile, FRawText);
+}
+
 void TfraVEXAEDIViewerFrame::Scrub(Classes::TStream* Stream) {
   SysUtils::Assert(FFlatFile != nullptr, "Scrub: no flat file loaded", kUnit);
   SysUtils::Assert(FScrubberClass != nullptr, "Scrub: the format has no scrubber", kUnit);
   SysUtils::Assert(Stream != nullptr, "Scrub: Stream is nil!", kUnit);
+  const std::string Problem = ScrubProblem();
+  if (!Problem.empty()) throw SysUtils::Exception("The file cannot be scrubbed: " + Problem);
   std::unique_ptr<TVEXAFlatFile> Copy = FFlatFileClass->Create();
   std::unique_ptr<Scrubber::TVEXAFlatFileScrubber> S = FScrubberClass->Create(Copy.get());
   FFlatFile->CopyRawDataTo(Copy.get());

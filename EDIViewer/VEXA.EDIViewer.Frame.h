@@ -72,8 +72,11 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   TVEXAEDIViewerFormatWrapper* AutoDetectFileType(const std::string& Data);
 
   // Writes a scrubbed copy of the loaded file to Stream and rewinds it; the display is unchanged.
+  // Raises (writing nothing) when ScrubProblem is not empty.
   void Scrub(Classes::TStream* Stream);
   bool CanScrub() const;
+  // Why the loaded file cannot be scrubbed faithfully (its format decides); empty when it can.
+  std::string ScrubProblem() const;
 
   // Raw text as XML with indentation; Revert restores the text as loaded.
   void FormatXML();

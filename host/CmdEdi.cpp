@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -61,35 +62,67 @@ const char* KindName(TVEXAEDIViewerMessageKind K) {
   return K == vmkWarning ? "warning" : K == vmkError ? "error" : "message";
 }
 
-std::string JsonText(std::string_view S) {
-  std::string R = "\"";
-  for (char C : S) {
-    const unsigned char U = static_cast<unsigned char>(C);
-    switch (C) {
-      case '"':
-        R += "\\\"";
-        break;
-      case '\\':
-        R += "\\\\";
-        break;
-      case '\n':
-        R += "\\n";
-        break;
-      case '\r':
-        R += "\\r";
-        break;
-      case '\t':
-        R += "\\t";
-        break;
-      default:
-        if (U < 0x20 || U >= 0x80)
-          R += fmt::format("\\u{:04x}", U);  // record text is 8-bit: bytes above 127 as Latin-1
-        else
-          R += C;
-    }
+// Output written as it is made, in blocks: a large file's tree never sits in memory as text.
+class TOut {
+public:
+  ~TOut() { Flush(); }
+  template <class... A>
+  void Print(fmt::format_string<A...> F, A&&... Args) {
+    fmt::format_to(std::back_inserter(FBuf), F, std::forward<A>(Args)...);
+    if (FBuf.size() >= kBlock) Flush();
   }
-  return R + "\"";
-}
+  void Put(std::string_view S) {
+    FBuf.append(S.data(), S.data() + S.size());
+    if (FBuf.size() >= kBlock) Flush();
+  }
+  void Put(char C) { FBuf.push_back(C); }
+  void Spaces(size_t N) {
+    for (size_t I = 0; I < N; ++I) FBuf.push_back(' ');
+  }
+  // A JSON string.
+  void Json(std::string_view S) {
+    FBuf.push_back('"');
+    for (char C : S) {
+      const unsigned char U = static_cast<unsigned char>(C);
+      switch (C) {
+        case '"':
+          Put("\\\"");
+          break;
+        case '\\':
+          Put("\\\\");
+          break;
+        case '\n':
+          Put("\\n");
+          break;
+        case '\r':
+          Put("\\r");
+          break;
+        case '\t':
+          Put("\\t");
+          break;
+        default:
+          if (U < 0x20 || U >= 0x80)
+            fmt::format_to(std::back_inserter(FBuf), "\\u{:04x}", U);  // record text is 8-bit: bytes above 127 as Latin-1
+          else
+            FBuf.push_back(C);
+      }
+    }
+    FBuf.push_back('"');
+    if (FBuf.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    std::cout.write(FBuf.data(), static_cast<std::streamsize>(FBuf.size()));
+    FBuf.clear();
+  }
+
+private:
+  static constexpr size_t kBlock = 1 << 16;
+  fmt::memory_buffer FBuf;
+};
+
+// The text tree is indented by depth up to this depth; deeper records are indented as much and
+// carry their depth, so a deep hierarchy prints in size linear in the file.
+constexpr int kMaxIndentDepth = 32;
 
 // One command's viewer. Members go in reverse: the frame, and the flat file that a format of the
 // package made, before the globals unload the package.
@@ -100,22 +133,40 @@ struct TEdiSession {
   TEdiSession() { Globals.Initialize(); }
 };
 
-// Loads FileName into the session's frame with a detected format, or ends the command.
-void Load(TEdiSession& S, const std::string& FileName) {
-  TfraVEXAEDIViewerFrame& Frame = S.Frame;
-  if (!Platform::FileExists(FileName)) Fail(2, "no such file: " + FileName);
-  Classes::TMemoryStream MS;
+// The first bytes of a file: enough to refuse binary data and to recognise the format without
+// reading a large file.
+std::string ReadHead(const std::string& FileName) {
+  std::string Head(VEXA::EDIViewer::Format::TVEXAEDIViewerFormatWrapperList::DetectHeadSize, '\0');
   try {
-    MS.LoadFromFile(FileName);
+    Classes::TFileStream FS(FileName, Classes::fmOpenRead);
+    if (FS.Size() == 0) Fail(2, FileName + " is empty");
+    Head.resize(static_cast<size_t>(FS.Read(Head.data(), static_cast<int64_t>(Head.size()))));
   } catch (const SysUtils::Exception& E) {
     Fail(2, "cannot read " + FileName + ": " + E.Message());
   }
-  if (MS.Size() == 0) Fail(2, FileName + " is empty");
-  if (LooksBinary(MS.View())) Fail(2, FileName + " is not a text interchange (binary data)");
-  if (VEXA::EDIViewer::Format::VEXAEDIViewerFormatList().Count() == 0)
+  return Head;
+}
+
+// The format of FileName from its head, or ends the command (a file nothing recognises is refused
+// before it is read whole).
+VEXA::EDIViewer::Format::TVEXAEDIViewerFormatWrapper* DetectFormat(TEdiSession& S, const std::string& FileName) {
+  if (!Platform::FileExists(FileName)) Fail(2, "no such file: " + FileName);
+  const std::string Head = ReadHead(FileName);
+  if (LooksBinary(Head)) Fail(2, FileName + " is not a text interchange (binary data)");
+  const auto& Formats = VEXA::EDIViewer::Format::VEXAEDIViewerFormatList();
+  if (Formats.Count() == 0)
     Fail(1, "no viewer formats are registered: the package " +
-                SysUtils::IncludeTrailingPathDelimiter(S.Globals.AppDirectory()) +
-                "ZORLIB.BPL was not loaded");
+                SysUtils::IncludeTrailingPathDelimiter(S.Globals.AppDirectory()) + "ZORLIB.BPL was not loaded");
+  auto* Format = Formats.Detect(Head);
+  if (Format == nullptr || Format->FlatFileClass() == nullptr)
+    Fail(3, FileName + ": file format could not be autodetected");
+  return Format;
+}
+
+// Loads FileName into the session's frame with a detected format, or ends the command.
+void Load(TEdiSession& S, const std::string& FileName) {
+  TfraVEXAEDIViewerFrame& Frame = S.Frame;
+  DetectFormat(S, FileName);
   Frame.SetCallback(&S.Host);
   try {
     if (!Frame.LoadFromFile(FileName)) Fail(2, "cannot open " + FileName);
@@ -146,43 +197,58 @@ void View(const TViewOptions& O) {
     Frame.SelectRecord(O.Record);
   }
   const auto Tree = Frame.TreeInOrder();
-  std::string Out;
+  TOut Out;
   if (!O.Json) {
-    Out += "Format: " + Frame.CurrentFormat()->FormatName() + "\n";
-    for (const auto& M : Frame.Messages()) Out += fmt::format("{}: {}\n", KindName(M.Kind), M.Text);
-    Out += fmt::format("Records: {}\n", Frame.FlatFile()->RecordCount());
-    for (const auto& [Depth, D] : Tree)
-      Out += fmt::format("{:{}}[{}] {}\n", "", 2 * Depth, D->RecordIndex, D->Caption);
-    if (O.Record >= 0) {
-      Out += fmt::format("Record {}:\n", O.Record);
-      for (const auto& R : Frame.FieldRows())
-        Out += fmt::format("  {:<6} {:<50} {}\n", R.Number, R.Name, R.Value);
+    Out.Print("Format: {}\n", Frame.CurrentFormat()->FormatName());
+    for (const auto& M : Frame.Messages()) Out.Print("{}: {}\n", KindName(M.Kind), M.Text);
+    Out.Print("Records: {}\n", Frame.FlatFile()->RecordCount());
+    for (const auto& [Depth, D] : Tree) {
+      Out.Spaces(2 * static_cast<size_t>(std::min(Depth, kMaxIndentDepth)));
+      Out.Print("[{}] ", D->RecordIndex);
+      Out.Put(D->Caption);
+      if (Depth > kMaxIndentDepth) Out.Print(" (depth {})", Depth);
+      Out.Put('\n');
     }
-    std::cout << Out;
+    if (O.Record >= 0) {
+      Out.Print("Record {}:\n", O.Record);
+      for (const auto& R : Frame.FieldRows()) Out.Print("  {:<6} {:<50} {}\n", R.Number, R.Name, R.Value);
+    }
     return;
   }
-  Out += "{\"file\":" + JsonText(O.File) + ",\"format\":" + JsonText(Frame.CurrentFormat()->FormatName());
-  Out += ",\"messages\":[";
-  for (size_t I = 0; I < Frame.Messages().size(); ++I)
-    Out += fmt::format("{}{{\"kind\":\"{}\",\"text\":{}}}", I ? "," : "", KindName(Frame.Messages()[I].Kind),
-                       JsonText(Frame.Messages()[I].Text));
+  Out.Put("{\"file\":");
+  Out.Json(O.File);
+  Out.Put(",\"format\":");
+  Out.Json(Frame.CurrentFormat()->FormatName());
+  Out.Put(",\"messages\":[");
+  for (size_t I = 0; I < Frame.Messages().size(); ++I) {
+    Out.Print("{}{{\"kind\":\"{}\",\"text\":", I ? "," : "", KindName(Frame.Messages()[I].Kind));
+    Out.Json(Frame.Messages()[I].Text);
+    Out.Put('}');
+  }
   // The tree as a flat list in display order: a tool rebuilds it from "parent" (or "depth").
-  Out += fmt::format("],\"records\":{},\"tree\":[", Frame.FlatFile()->RecordCount());
-  for (size_t I = 0; I < Tree.size(); ++I)
-    Out += fmt::format("{}{{\"record\":{},\"parent\":{},\"depth\":{},\"caption\":{}}}", I ? "," : "",
-                       Tree[I].second->RecordIndex, Tree[I].second->ParentRecordIndex, Tree[I].first,
-                       JsonText(Tree[I].second->Caption));
-  Out += "]";
+  Out.Print("],\"records\":{},\"tree\":[", Frame.FlatFile()->RecordCount());
+  for (size_t I = 0; I < Tree.size(); ++I) {
+    Out.Print("{}{{\"record\":{},\"parent\":{},\"depth\":{},\"caption\":", I ? "," : "",
+              Tree[I].second->RecordIndex, Tree[I].second->ParentRecordIndex, Tree[I].first);
+    Out.Json(Tree[I].second->Caption);
+    Out.Put('}');
+  }
+  Out.Put("]");
   if (O.Record >= 0) {
-    Out += fmt::format(",\"record\":{{\"index\":{},\"fields\":[", O.Record);
+    Out.Print(",\"record\":{{\"index\":{},\"fields\":[", O.Record);
     for (size_t I = 0; I < Frame.FieldRows().size(); ++I) {
       const auto& R = Frame.FieldRows()[I];
-      Out += fmt::format("{}{{\"number\":{},\"name\":{},\"value\":{}}}", I ? "," : "", JsonText(R.Number),
-                         JsonText(R.Name), JsonText(R.Value));
+      Out.Put(I ? ",{\"number\":" : "{\"number\":");
+      Out.Json(R.Number);
+      Out.Put(",\"name\":");
+      Out.Json(R.Name);
+      Out.Put(",\"value\":");
+      Out.Json(R.Value);
+      Out.Put('}');
     }
-    Out += "]}";
+    Out.Put("]}");
   }
-  std::cout << Out << "}\n";
+  Out.Put("}\n");
 }
 
 void Scrub(const std::string& FileName, const std::string& OutName) {
@@ -191,6 +257,8 @@ void Scrub(const std::string& FileName, const std::string& OutName) {
   TfraVEXAEDIViewerFrame& Frame = S.Frame;
   if (!Frame.CanScrub())
     Fail(2, "\"" + Frame.CurrentFormat()->FormatName() + "\" files cannot be scrubbed; nothing written");
+  const std::string Problem = Frame.ScrubProblem();
+  if (!Problem.empty()) Fail(2, FileName + " cannot be scrubbed: " + Problem + "; nothing written");
   Classes::TMemoryStream Out;
   Frame.Scrub(&Out);
   try {
@@ -204,15 +272,27 @@ void Scrub(const std::string& FileName, const std::string& OutName) {
 
 void Pretty(const std::string& FileName) {
   TEdiSession S;
+  {
+    // A format with a pretty formatter works from the text alone: nothing is parsed.
+    auto* Format = DetectFormat(S, FileName);
+    const std::unique_ptr<VEXA::FlatFile::TVEXAFlatFile> Empty = Format->FlatFileClass()->Create();
+    if (Empty->PrettyFormatterClass() != nullptr) {
+      std::string Text;
+      try {
+        Classes::TMemoryStream MS;
+        MS.LoadFromFile(FileName);
+        Text = Empty->PrettyFormat(std::string(MS.View()));
+      } catch (const SysUtils::Exception& E) {
+        Fail(1, "cannot format " + FileName + ": " + E.Message());
+      }
+      if (!Text.empty() && Text.back() != '\n') Text += '\n';
+      std::cout << Text;
+      return;
+    }
+  }
   Load(S, FileName);
   TfraVEXAEDIViewerFrame& Frame = S.Frame;
   auto* File = Frame.FlatFile();
-  if (File->PrettyFormatterClass() != nullptr) {
-    std::string Text = File->PrettyFormat(Frame.RawText());
-    if (!Text.empty() && Text.back() != '\n') Text += '\n';
-    std::cout << Text;
-    return;
-  }
   // Formats without a pretty formatter: one record per line, a secret's columns covered with "*"
   // so the layout stays readable (the file is not changed).
   const auto* Format = Frame.CurrentFormat();

@@ -2,7 +2,10 @@
 
 #include "VEXAShared/RTL/SysUtils.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
+#include <iterator>
 
 namespace ANSI::X12::v5010::Include::Shared {
 
@@ -18,16 +21,25 @@ constexpr size_t kISARepetitionPos = 83;
 constexpr size_t kISAComponentPos = 105;
 constexpr size_t kISATerminatorPos = 106;
 
-ANSIX12v5010FileInfo InfoFromFirstLine(std::string_view Line) {
+// FollowedByMore: another line comes after the first one. An ISA line of exactly 105 characters
+// followed by another line is an interchange whose segment terminator is the line break (some
+// payers send these); the break itself is not part of any line.
+ANSIX12v5010FileInfo InfoFromFirstLine(std::string_view Line, bool FollowedByMore) {
   ANSIX12v5010FileInfo Info;
   Info.Valid = false;
-  if (Line.size() < static_cast<size_t>(TX12v5010ISA::FixedRecordLength)) return Info;
+  const size_t Fixed = static_cast<size_t>(TX12v5010ISA::FixedRecordLength);
+  const bool LineBreakTerminated = FollowedByMore && Line.size() == Fixed - 1 && Line.substr(0, 3) == "ISA";
+  if (Line.size() < Fixed && !LineBreakTerminated) return Info;
   Info.Delimiter = Line[kISADelimiterPos - 1];
   Info.RepetitionSeparator = Line[kISARepetitionPos - 1];
   Info.ComponentSeparator = Line[kISAComponentPos - 1];
-  Info.Terminator = Line[kISATerminatorPos - 1];
+  Info.Terminator = LineBreakTerminated ? kX12LineBreakTerminator : Line[kISATerminatorPos - 1];
   Info.Valid = true;
   return Info;
+}
+
+bool IsAlphaNumeric(char C) {
+  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
 
 TANSIX12v5010File* X12FileOf(const TClaimField& F) {
@@ -92,19 +104,50 @@ TVEXAFlatFilePrettyFormatterClass TANSIX12v5010File::PrettyFormatterClass() cons
 }
 
 ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(std::string_view Data) {
-  // Only the first line matters: cut it at the first line break.
-  size_t End = Data.find_first_of("\r\n");
-  return InfoFromFirstLine(Data.substr(0, End));
+  // Only the first line matters: cut it at the first line break (CR LF, LF or CR, as lines are
+  // split) and see whether anything follows the break.
+  const size_t End = Data.find_first_of("\r\n");
+  if (End == std::string_view::npos) return InfoFromFirstLine(Data, false);
+  size_t Next = End + 1;
+  if (Data[End] == '\r' && Next < Data.size() && Data[Next] == '\n') ++Next;
+  return InfoFromFirstLine(Data.substr(0, End), Next < Data.size());
 }
 
 ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(const TFlatFileLines& Lines) {
   if (Lines.Count() == 0) return ANSIX12v5010FileInfo();
-  return InfoFromFirstLine(Lines[0]);
+  return InfoFromFirstLine(Lines[0], Lines.Count() > 1);
 }
 
 ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(const Classes::TStringList& Lines) {
   if (Lines.Count() == 0) return ANSIX12v5010FileInfo();
-  return InfoFromFirstLine(Lines[0]);
+  return InfoFromFirstLine(Lines[0], Lines.Count() > 1);
+}
+
+std::string TANSIX12v5010File::SeparatorProblem(const ANSIX12v5010FileInfo& Info) {
+  if (!Info.Valid) return "the interchange has no complete ISA header, so its separators are unknown";
+  struct TSeparator {
+    const char* Name;
+    char Ch;
+  } const Seps[] = {{"element separator", Info.Delimiter},
+                    {"segment terminator", Info.Terminator},
+                    {"component separator", Info.ComponentSeparator},
+                    {"repetition separator", Info.RepetitionSeparator}};
+  auto Shown = [](char C) {
+    const unsigned char U = static_cast<unsigned char>(C);
+    if (U < 0x20 || U >= 0x7f) return fmt::format("character {}", static_cast<int>(U));
+    return fmt::format("\"{}\"", C);
+  };
+  for (const TSeparator& S : Seps) {
+    // Letters and digits are data: a separator taken from them splits identifiers and values.
+    if (IsAlphaNumeric(S.Ch)) return fmt::format("the {} is a letter or digit ({})", S.Name, Shown(S.Ch));
+    if (S.Ch == ' ') return fmt::format("the {} is a space", S.Name);
+  }
+  for (size_t I = 0; I < std::size(Seps); ++I)
+    for (size_t J = I + 1; J < std::size(Seps); ++J)
+      if (Seps[I].Ch == Seps[J].Ch)
+        return fmt::format("the {} and the {} are the same character ({})", Seps[I].Name, Seps[J].Name,
+                           Shown(Seps[I].Ch));
+  return {};
 }
 
 void TANSIX12v5010File::ReplaceUnprintableChars(TFlatFileLines& Lines, char Ch, char NewCh, std::string_view Name,
@@ -120,7 +163,9 @@ void TANSIX12v5010File::CleanAndPrepData(TFlatFileLines& Lines, IVEXAFlatFileCal
   // Without an ISA header nothing is known about the separators, so nothing is touched.
   if (!Info.Valid) return;
   ReplaceUnprintableChars(Lines, Info.Delimiter, '*', "delimiter", Callback);
-  ReplaceUnprintableChars(Lines, Info.Terminator, '~', "terminator", Callback);
+  // A line-break terminator is already where it belongs: between the lines.
+  if (Info.Terminator != kX12LineBreakTerminator)
+    ReplaceUnprintableChars(Lines, Info.Terminator, '~', "terminator", Callback);
   ReplaceUnprintableChars(Lines, Info.ComponentSeparator, '>', "component separator", Callback);
   ReplaceUnprintableChars(Lines, Info.RepetitionSeparator, '^', "repetition separator", Callback);
   Info = GetFileInfo(Lines);
@@ -139,7 +184,9 @@ void TANSIX12v5010File::BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback
   const ANSIX12v5010FileInfo Info = GetFileInfo(Lines);
   // Without a valid ISA header the file keeps its current separators.
   if (!Info.Valid) return;
-  FTerminator = Info.Terminator;
+  // Segments that end at a line break carry no terminator in their text: every element, the last
+  // one too, is read whole.
+  FTerminator = Info.Terminator == kX12LineBreakTerminator ? 0 : Info.Terminator;
   FDelimiter = Info.Delimiter;
   if (ComponentSeparator() != Info.ComponentSeparator) SetComponentSeparator(Info.ComponentSeparator);
   if (RepetitionSeparator() != Info.RepetitionSeparator) SetRepetitionSeparator(Info.RepetitionSeparator);

@@ -57,6 +57,9 @@ struct ANSIX12v5010FileVersions {
   std::string IndustryIdentifier;            // GS08 of the transaction type
 };
 
+// The terminator GetFileInfo reports for an interchange whose segments end at a line break.
+constexpr char kX12LineBreakTerminator = '\n';
+
 struct ANSIX12v5010FileInfo {
   bool Valid = false;
   char Terminator = 0;
@@ -194,10 +197,16 @@ public:
 
   virtual std::string NeedIndustryIdentifierVersion() const = 0;
 
-  // Separator detection from the ISA header of the first line.
+  // Separator detection from the ISA header of the first line. A first line of 105 characters
+  // starting with "ISA" and followed by another line is an interchange terminated by line breaks:
+  // its terminator is reported as kX12LineBreakTerminator.
   static ANSIX12v5010FileInfo GetFileInfo(std::string_view Data);
   static ANSIX12v5010FileInfo GetFileInfo(const TFlatFileLines& Lines);
   static ANSIX12v5010FileInfo GetFileInfo(const Classes::TStringList& Lines);
+  // Why an interchange with these separators cannot be rewritten faithfully (a separator that is
+  // a letter, a digit or a space, or two separators that are the same character); empty when the
+  // separators are usable.
+  static std::string SeparatorProblem(const ANSIX12v5010FileInfo& Info);
   // Makes unprintable separators visible and splits a one-line interchange into segments.
   static void CleanAndPrepData(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback);
   static void CleanAndPrepData(Classes::TStringList& Lines, IVEXAFlatFileCallback* Callback);

@@ -147,6 +147,80 @@ TEST_F(ZorEdi, ScrubWritesACopyWithoutPersonalData) {
   EXPECT_FALSE(fs::exists(NotWritten));
 }
 
+// Interchanges whose separators cannot be written back (a digit as separator, the element
+// separator or the repetition separator equal to the terminator) are refused and nothing is written.
+TEST_F(ZorEdi, ScrubRefusesUnusableSeparatorsAndWritesNothing) {
+  const std::string Sample = ReadFile(DataDir + "/inquiry-270.x12");
+  ASSERT_GT(Sample.size(), 106u);
+  // The sample's separators replaced: element at 4, repetition at 83, component at 105, terminator
+  // at 106 of the ISA, each everywhere it occurs.
+  auto WithSeparators = [&](char D, char R, char C, char T) {
+    std::string S = Sample;
+    for (size_t I = 0; I < S.size(); ++I) {
+      const char Ch = Sample[I];
+      S[I] = Ch == '*' ? D : Ch == '^' ? R : Ch == ':' ? C : Ch == '~' ? T : Ch;
+    }
+    return S;
+  };
+  struct TCase {
+    std::string Name;
+    std::string Data;
+    std::string Problem;
+  } const Cases[] = {
+      {"digit", WithSeparators('0', '^', ':', '~'), "the element separator is a letter or digit (\"0\")"},
+      {"element-is-terminator", WithSeparators('~', '^', ':', '~'),
+       "the element separator and the segment terminator are the same character (\"~\")"},
+      {"repetition-is-terminator", WithSeparators('*', '~', ':', '~'),
+       "the segment terminator and the repetition separator are the same character (\"~\")"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const fs::path In = Temp / (C.Name + ".x12"), Out = Temp / (C.Name + "-scrubbed.x12");
+    std::ofstream(In, std::ios::binary) << C.Data;
+    const TRun R = Zor("scrub '" + In.string() + "' -o '" + Out.string() + "'");
+    EXPECT_EQ(R.ExitCode, 2) << R.Out;
+    EXPECT_NE(R.Err.find(In.string() + " cannot be scrubbed: " + C.Problem + "; nothing written"), std::string::npos)
+        << R.Err;
+    EXPECT_TRUE(R.Out.empty()) << R.Out;
+    EXPECT_FALSE(fs::exists(Out));
+  }
+}
+
+// An HL chain where each HL names the previous one as parent is as deep as it is long: the text
+// tree stops indenting past a depth (printing the depth instead), so its size stays linear.
+TEST_F(ZorEdi, ADeepHierarchyPrintsInLinearSize) {
+  constexpr int kDepth = 10000;
+  std::string Data = ReadFile(DataDir + "/inquiry-270.x12");
+  const size_t St = Data.find("BHT*");
+  const size_t Se = Data.find("SE*");
+  ASSERT_NE(St, std::string::npos);
+  ASSERT_NE(Se, std::string::npos);
+  std::string Chain;
+  for (int I = 1; I <= kDepth; ++I)
+    Chain += "HL*" + std::to_string(I) + "*" + (I > 1 ? std::to_string(I - 1) : std::string()) + "*22*1~";
+  Data = Data.substr(0, St) + Chain + Data.substr(Se);
+  const fs::path In = Temp / "deep.x12";
+  std::ofstream(In, std::ios::binary) << Data;
+
+  const TRun R = Zor("view '" + In.string() + "'");
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const std::vector<std::string> L = Lines(R.Out);
+  // ISA, GS and ST at the top, then the chain: the HL of number N is record N + 2 at depth N - 1.
+  const std::string Deepest = std::string(64, ' ') + "[" + std::to_string(kDepth + 2) + "] HL (depth " +
+                              std::to_string(kDepth - 1) + ")";
+  EXPECT_NE(std::find(L.begin(), L.end(), Deepest), L.end());
+  EXPECT_NE(std::find(L.begin(), L.end(), std::string(64, ' ') + "[35] HL"), L.end()) << R.Out.substr(0, 4000);
+  EXPECT_NE(std::find(L.begin(), L.end(), std::string(64, ' ') + "[36] HL (depth 33)"), L.end());
+  EXPECT_LT(R.Out.size(), static_cast<size_t>(kDepth) * 100);
+
+  const TRun J = Zor("view '" + In.string() + "' --json");
+  ASSERT_EQ(J.ExitCode, 0) << J.Err;
+  const nlohmann::json Tree = nlohmann::json::parse(J.Out)["tree"];
+  ASSERT_EQ(Tree.size(), static_cast<size_t>(kDepth) + 6);
+  EXPECT_EQ(Tree[kDepth + 2]["depth"], kDepth - 1);
+  EXPECT_EQ(Tree[kDepth + 2]["parent"], kDepth + 1);
+}
+
 TEST_F(ZorEdi, PrettyPrintsOneSegmentPerLine) {
   const TRun R = Zor("pretty " + Data("inquiry-270.x12"));
   ASSERT_EQ(R.ExitCode, 0) << R.Err;

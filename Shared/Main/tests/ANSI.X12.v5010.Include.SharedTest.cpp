@@ -176,6 +176,74 @@ TEST(X12FileInfo, SeparatorsComeFromTheISAHeader) {
   EXPECT_FALSE(TANSIX12v5010File::GetFileInfo("GS*X~\r\n" + std::string(kISA)).Valid);
 }
 
+TEST(X12FileInfo, AnISALineOf105CharactersFollowedByALineEndsSegmentsAtLineBreaks) {
+  const std::string ISA105 = std::string(kISA).substr(0, 105);
+  struct TCase {
+    std::string Data;
+    bool Valid;
+  } const Cases[] = {
+      {ISA105 + "\nGS*HS~", true},
+      {ISA105 + "\r\nGS*HS", true},
+      {ISA105 + "\rGS*HS", true},
+      {ISA105 + "\n", false},  // nothing follows: an ISA cut short
+      {ISA105 + "\r\n", false},
+      {"ISB" + ISA105.substr(3) + "\nGS*HS", false},
+      {ISA105.substr(0, 104) + "\nGS*HS", false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Data);
+    TFlatFileLines Lines;
+    Lines.SetText(C.Data);
+    Classes::TStringList List;
+    List.SetText(C.Data);
+    for (const ANSIX12v5010FileInfo& Info : {TANSIX12v5010File::GetFileInfo(std::string_view(C.Data)),
+                                             TANSIX12v5010File::GetFileInfo(Lines),
+                                             TANSIX12v5010File::GetFileInfo(List)}) {
+      EXPECT_EQ(Info.Valid, C.Valid);
+      if (!C.Valid) continue;
+      EXPECT_EQ(Info.Delimiter, '*');
+      EXPECT_EQ(Info.RepetitionSeparator, '^');
+      EXPECT_EQ(Info.ComponentSeparator, ':');
+      EXPECT_EQ(Info.Terminator, kX12LineBreakTerminator);
+    }
+  }
+}
+
+TEST(X12FileInfo, SeparatorsThatCannotBeWrittenBackAreNamed) {
+  auto Info = [](char D, char T, char C, char R) {
+    ANSIX12v5010FileInfo I;
+    I.Valid = true;
+    I.Delimiter = D;
+    I.Terminator = T;
+    I.ComponentSeparator = C;
+    I.RepetitionSeparator = R;
+    return I;
+  };
+  struct TCase {
+    ANSIX12v5010FileInfo Info;
+    std::string Problem;
+  } const Cases[] = {
+      {Info('*', '~', ':', '^'), ""},
+      {Info('*', kX12LineBreakTerminator, ':', '^'), ""},
+      {Info('|', '\x1c', '>', '!'), ""},
+      {Info('0', '~', ':', '^'), "the element separator is a letter or digit (\"0\")"},
+      {Info('*', '7', ':', '^'), "the segment terminator is a letter or digit (\"7\")"},
+      {Info('*', '~', 'A', '^'), "the component separator is a letter or digit (\"A\")"},
+      {Info('*', '~', ':', ' '), "the repetition separator is a space"},
+      {Info('~', '~', ':', '^'), "the element separator and the segment terminator are the same character (\"~\")"},
+      {Info('*', '~', ':', '~'),
+       "the segment terminator and the repetition separator are the same character (\"~\")"},
+      {Info('*', '~', '*', '^'), "the element separator and the component separator are the same character (\"*\")"},
+      {Info('*', '\x1c', ':', '\x1c'),
+       "the segment terminator and the repetition separator are the same character (character 28)"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Problem);
+    EXPECT_EQ(TANSIX12v5010File::SeparatorProblem(C.Info), C.Problem);
+  }
+  EXPECT_FALSE(TANSIX12v5010File::SeparatorProblem(ANSIX12v5010FileInfo()).empty());
+}
+
 TEST(X12Parse, OneLineControlCharactersAndCrLfGiveTheSameSegments) {
   auto Reference = TVEXAFlatFile::Create<TTestX12File>();
   TLog RefLog;
