@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 using namespace ANSI::X12::v5010::Include::Shared;
@@ -137,6 +138,7 @@ const std::string& Interchange() {
 
 struct TSummary {
   double ScanMBs = 0, ParseVisitMBs = 0, WriteMBs = 0, ObjectsMBs = 0;
+  double ScanFaults = 0, ParseVisitFaults = 0;  // minor page faults per iteration (fewest seen)
   size_t Segments = 0, Elements = 0, MemoryBytes = 0, PeakGrowthBytes = 0;
 };
 TSummary& Summary() {
@@ -151,6 +153,24 @@ double CpuSeconds() {
   timespec T;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
   return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the process so far: fresh memory touched for the first time.
+long PageFaults() {
+  rusage U;
+  getrusage(RUSAGE_SELF, &U);
+  return U.ru_minflt;
+}
+
+double Fewest(double Seen, long Now) { return Seen == 0 ? static_cast<double>(Now) : std::min(Seen, static_cast<double>(Now)); }
+
+// The processor's model name, for comparing figures between machines.
+std::string CpuModel() {
+  std::ifstream In("/proc/cpuinfo");
+  for (std::string Line; std::getline(In, Line);)
+    if (Line.rfind("model name", 0) == 0 && Line.find(':') != std::string::npos)
+      return Line.substr(Line.find(':') + 2);
+  return "unknown";
 }
 
 // Visits every element (and every component of a composite) through the string views.
@@ -168,10 +188,12 @@ size_t VisitAll(TVEXAFlatFile& File, size_t& Elements) {
 void BM_MemoryScan(benchmark::State& State) {
   const std::string& Text = Interchange();
   for (auto _ : State) {
+    const long F0 = PageFaults();
     const double T0 = CpuSeconds();
     size_t Count = static_cast<size_t>(std::count(Text.begin(), Text.end(), '*'));
     benchmark::DoNotOptimize(Count);
     const double Secs = CpuSeconds() - T0;
+    Summary().ScanFaults = Fewest(Summary().ScanFaults, PageFaults() - F0);
     Summary().ScanMBs = std::max(Summary().ScanMBs, MBs(Text.size(), Secs));
   }
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
@@ -180,6 +202,7 @@ void BM_MemoryScan(benchmark::State& State) {
 void BM_ParseAndVisit(benchmark::State& State) {
   const std::string& Text = Interchange();
   for (auto _ : State) {
+    const long F0 = PageFaults();
     const double T0 = CpuSeconds();
     auto File = TVEXAFlatFile::Create<TBench271File>();
     File->ReadFromString(Text);
@@ -187,6 +210,7 @@ void BM_ParseAndVisit(benchmark::State& State) {
     size_t Sum = VisitAll(*File, Elements);
     benchmark::DoNotOptimize(Sum);
     const double Secs = CpuSeconds() - T0;
+    Summary().ParseVisitFaults = Fewest(Summary().ParseVisitFaults, PageFaults() - F0);
     Summary().ParseVisitMBs = std::max(Summary().ParseVisitMBs, MBs(Text.size(), Secs));
     Summary().Segments = static_cast<size_t>(File->RecordCount());
     Summary().Elements = Elements;
@@ -275,11 +299,13 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const TSummary& S = Summary();
   const double Size = static_cast<double>(Interchange().size());
-  fmt::print("\nX12 271 interchange: {:.1f} MB, {} segments, {} elements and components\n", Size / (1 << 20),
+  fmt::print("\nCPU: {}\n", CpuModel());
+  fmt::print("X12 271 interchange: {:.1f} MB, {} segments, {} elements and components\n", Size / (1 << 20),
              S.Segments, S.Elements);
   fmt::print("memory scan           {:9.1f} MB/s\n", S.ScanMBs);
   fmt::print("parse + visit (views) {:9.1f} MB/s  ({:.1f}x slower than the scan)\n", S.ParseVisitMBs,
              S.ParseVisitMBs > 0 ? S.ScanMBs / S.ParseVisitMBs : 0.0);
+  fmt::print("page faults per iteration: scan {:.0f}, parse + visit {:.0f}\n", S.ScanFaults, S.ParseVisitFaults);
   fmt::print("parse + field objects {:9.1f} MB/s\n", S.ObjectsMBs);
   fmt::print("write back (AsString) {:9.1f} MB/s\n", S.WriteMBs);
   fmt::print("memory of the parsed file: {:.1f} MB = {:.2f}x the file size (peak growth while reading {:.1f} MB = {:.2f}x)\n",

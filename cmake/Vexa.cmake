@@ -6,10 +6,18 @@ set(VEXA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 # vexa_add_library(NAME SOURCES src... [DEPS target...] [PUBLIC_INCLUDE dir])
 # A static library whose headers are included by path from the repository root
 # ("VEXAShared/VEXA.Lib.h") and from its own folder.
+# Installed (cmake --install) with its headers under include/<folder>/ and exported as ZorLib::NAME.
 function(vexa_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:include> $<INSTALL_INTERFACE:include/${folder}>)
+  install(TARGETS ${name} EXPORT ZorLibTargets ARCHIVE DESTINATION lib)
+  # Every header of the folder and of its sub-folders but the tests (segment tables included).
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/${folder}
+    FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "tests" EXCLUDE)
   target_compile_options(${name} PRIVATE ${VEXA_WARNINGS})
   target_compile_definitions(${name} PUBLIC
     ZOR_VERSION_MAJOR=${ZOR_VERSION_MAJOR} ZOR_VERSION_MINOR=${ZOR_VERSION_MINOR}
