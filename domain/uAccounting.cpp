@@ -6,6 +6,7 @@
 #include "VEXAClient/uVEXAGlobals.h"
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/SysUtils.h"
+#include "domain/uAccounting.Resources.h"
 #include "domain/uAccountingAgingData.h"
 #include "domain/uAccountingInclude.h"
 #include "domain/uAccountingUpdateTransaction.h"
@@ -15,6 +16,7 @@
 namespace uAccounting {
 
 using namespace uVEXADatabaseAbstractLayer;
+using namespace Resources;
 using SysUtils::Exception;
 using SysUtils::IntToStr;
 using System::TDateTime;

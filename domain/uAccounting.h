@@ -83,16 +83,6 @@ struct TUpdatePatientBalance {
   int32_t PatientID = 0;
 };
 
-// ---- Messages ----------------------------------------------------------------------------------
-
-inline constexpr const char* SCantFindMatchingTransaction = "Can't find matching transaction";
-inline constexpr const char* SInvalidTransactionType = "Invalid TransactionType!";
-inline constexpr const char* SVisitIDNotFound = "VisitID not found: ";
-inline constexpr const char* SCouldNotFindTransaction = "Could not find transaction!";
-inline constexpr const char* SCouldNotFindPatient = "Could not find patient!";
-inline constexpr const char* SUpdatingTransactions = "Updating Transactions...";
-inline constexpr const char* SUpdatingPatientBalances = "Updating Patient Balances...";
-
 // ---- Transaction update and balances ----------------------------------------------------------
 
 class TAccounting {
