@@ -469,6 +469,24 @@ TEST_P(LedgerTest, EditingOneClaimLineLeavesTheOtherLines) {
   EXPECT_EQ(Db->LinkedRows(), "I 1 R -125 @0 [101=-100 102=-25]");
 }
 
+TEST_P(LedgerTest, ClaimsAndEmployerTransactionsNothingCarriesAreRemoved) {
+  InsuredPatient(*Db);
+  Db->Visit(10, 1, -10, "I", {{101, 100, true}});
+  Db->Visit(11, 1, -10, "E", {{111, 60, false}});
+  Accounting.UpdateTransactions({{10}, {11}});
+  EXPECT_EQ(Db->LinkedRows(), "I 1 R -100 @0 [101=-100] E -60 @0 [111=-60]");
+  // The coverage turns out to list no insurance, and the employer pays its part.
+  Db->Execute("DELETE FROM PatInsLi");
+  Db->Payment(20, 1, -2, "E", -60, 11, {{201, 111, -60}});
+  Accounting.UpdateTransactions({{10}, {11}});
+  EXPECT_EQ(Db->LinkedRows(), "");
+  EXPECT_EQ(Db->Ints("SELECT Count(*) FROM PatClaim"), std::vector<int32_t>{0});
+  EXPECT_EQ(Db->Ints("SELECT Count(*) FROM SubTrans WHERE TransactionType = 'I' OR TransactionType = 'E'"),
+            std::vector<int32_t>{0});
+  EXPECT_EQ(Db->TranPaidRows(), "10=100/0/0 11=0/0/0");
+  EXPECT_EQ(Db->SubTPaidRows(), "101=100/0/0/0/-10 111=0/0/0/0/-10");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LedgerTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& Info) { return BackendName(Info.param); });
 
