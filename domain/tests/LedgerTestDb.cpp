@@ -11,6 +11,7 @@
 #include "server/uLegacyQueryInterface.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -101,16 +102,31 @@ struct TLedgerDb::TImpl {
   }
 };
 
+namespace {
+
+// The databases live until the test program's environment is torn down, not until static
+// destruction, where the server, its connections and the cluster may already be gone.
+class TLedgerEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    for (auto& D : Dbs) D.reset();
+  }
+  std::unique_ptr<TLedgerDb> Dbs[4];  // SQLite, PostgreSQL, then the demo practices
+};
+
+TLedgerEnvironment* const Environment =
+    static_cast<TLedgerEnvironment*>(::testing::AddGlobalTestEnvironment(new TLedgerEnvironment));
+
+}  // namespace
+
 TLedgerDb& TLedgerDb::Shared(TBackend B) {
-  static std::unique_ptr<TLedgerDb> Dbs[2];
-  auto& D = Dbs[B == TBackend::SQLite ? 0 : 1];
+  auto& D = Environment->Dbs[B == TBackend::SQLite ? 0 : 1];
   if (!D) D.reset(new TLedgerDb(B, false));
   return *D;
 }
 
 TLedgerDb& TLedgerDb::Demo(TBackend B) {
-  static std::unique_ptr<TLedgerDb> Dbs[2];
-  auto& D = Dbs[B == TBackend::SQLite ? 0 : 1];
+  auto& D = Environment->Dbs[B == TBackend::SQLite ? 2 : 3];
   if (!D) D.reset(new TLedgerDb(B, true));
   return *D;
 }
