@@ -12,6 +12,7 @@
 #include "HostPlugIn.h"
 
 #include "EDIViewer/VEXA.EDIViewer.Frame.h"
+#include "Shared/Main/ANSI.X12.v5010.Include.Shared.h"
 #include "VEXAShared/RTL/Classes.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "VEXAShared/RTL/SysUtils.h"
@@ -276,6 +277,27 @@ void Pretty(const std::string& FileName) {
     // A format with a pretty formatter works from the text alone: nothing is parsed.
     auto* Format = DetectFormat(S, FileName);
     const std::unique_ptr<VEXA::FlatFile::TVEXAFlatFile> Empty = Format->FlatFileClass()->Create();
+    if (dynamic_cast<ANSI::X12::v5010::Include::Shared::TANSIX12v5010File*>(Empty.get()) != nullptr) {
+      // An interchange: its segments split as the formatter splits them, written as they come.
+      VEXA::FlatFile::TFlatFileLines Lines;
+      try {
+        Classes::TFileStream FS(FileName, Classes::fmOpenRead);
+        std::string Text(static_cast<size_t>(FS.Size()), '\0');
+        if (!Text.empty()) FS.ReadBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+        Lines.SetText(std::move(Text));
+      } catch (const SysUtils::Exception& E) {
+        Fail(2, "cannot read " + FileName + ": " + E.Message());
+      }
+      ANSI::X12::v5010::Include::Shared::TANSIX12v5010File::CleanAndPrepData(Lines, nullptr);
+      TOut Out;
+      for (size_t I = 0; I < Lines.Count(); ++I) {
+        Out.Put(Lines[I]);
+        if (I + 1 < Lines.Count()) Out.Put("\r\n");
+      }
+      // The last line ends with a line break unless it is empty (the one before ends the text).
+      if (Lines.Count() > 0 && !Lines[Lines.Count() - 1].empty()) Out.Put('\n');
+      return;
+    }
     if (Empty->PrettyFormatterClass() != nullptr) {
       std::string Text;
       try {

@@ -221,6 +221,28 @@ TEST_F(ZorEdi, ADeepHierarchyPrintsInLinearSize) {
   EXPECT_EQ(Tree[kDepth + 2]["parent"], kDepth + 1);
 }
 
+// Segments ended by line breaks instead of "~" (the ISA line is then 105 characters long): the
+// viewer reads every element whole, and pretty keeps one segment per line.
+TEST_F(ZorEdi, LineBreakTerminatedInterchangesKeepEveryCharacter) {
+  std::string Data = ReadFile(DataDir + "/inquiry-270.x12");
+  for (char& C : Data)
+    if (C == '~') C = '\n';
+  const fs::path In = Temp / "line-breaks.x12";
+  std::ofstream(In, std::ios::binary) << Data;
+
+  const TRun View = Zor("view '" + In.string() + "' --record 1");
+  ASSERT_EQ(View.ExitCode, 0) << View.Err;
+  EXPECT_TRUE(HasRow(View.Out, "8 Version / Release / Industry Identifier Code 005010X279A1")) << View.Out;
+  EXPECT_NE(View.Out.find("[5] NM1: ACME HEALTH PLAN"), std::string::npos) << View.Out;
+
+  const TRun Pretty = Zor("pretty '" + In.string() + "'");
+  ASSERT_EQ(Pretty.ExitCode, 0) << Pretty.Err;
+  const std::vector<std::string> L = Lines(Pretty.Out);
+  ASSERT_EQ(L.size(), 19u) << Pretty.Out;
+  EXPECT_EQ(L[2], "ST*270*0001*005010X279A1");
+  EXPECT_EQ(L[18], "IEA*1*000000101");
+}
+
 TEST_F(ZorEdi, PrettyPrintsOneSegmentPerLine) {
   const TRun R = Zor("pretty " + Data("inquiry-270.x12"));
   ASSERT_EQ(R.ExitCode, 0) << R.Err;
