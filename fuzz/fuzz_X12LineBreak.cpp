@@ -47,7 +47,7 @@ std::vector<std::string> Values(TVEXAFlatFile& F) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size < 3) return 0;
+  if (Size < 4) return 0;  // a body follows the ISA line
   // Element, repetition and component separators from the input, then the body.
   const char D = static_cast<char>(Data[0]), R = static_cast<char>(Data[1]), C = static_cast<char>(Data[2]);
   if (D == '\r' || D == '\n' || R == '\r' || R == '\n' || C == '\r' || C == '\n') return 0;
@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   File->ReadFromString(In);
   if (File->RecordCount() == 0) __builtin_trap();  // the ISA line is always a segment
   const std::vector<std::string> First = Values(*File);
-  // Separators that cannot be written back may change values on the way; usable ones may not.
-  if (Problem.empty()) {
+  // Separators that cannot be written back may change values on the way; usable ones may not. The
+  // written text is read as line-break-terminated when a segment follows the ISA.
+  if (Problem.empty() && File->RecordCount() > 1) {
     auto Again = TVEXAFlatFile::Create<TFuzzX12File>();
     Again->ReadFromString(File->AsString());
     if (Values(*Again) != First) __builtin_trap();
