@@ -309,6 +309,7 @@ void TClaimField::SetRawValue(std::string_view Value) {
       throw Exception(std::string(Rec.ClaimRecordName()) + ":" + std::string(ClaimFieldName()) +
                       ": Value is too small - " + std::to_string(V.size()) + " " + std::to_string(FEndPos));
     if (static_cast<int>(V.size()) > FEndPos) V = SysUtils::Trim(V.substr(0, static_cast<size_t>(std::max(FEndPos, 0))));
+    if (F) F->EncodeValue(*this, V);
   }
 
   const char D = F ? F->Delimiter() : 0;

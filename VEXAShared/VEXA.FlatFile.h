@@ -522,6 +522,10 @@ public:
   bool IsDataThisFormatFile(const std::string& AFileName) const;
   // Factory for formats that make records generically; the base makes none.
   virtual TClaimRecord* NewRecord() { return nullptr; }
+  // Formats whose values may hold the format's own separators encode them here, after the value
+  // passed the length rules and before it is stored in a delimited record. The base stores values
+  // as they are.
+  virtual void EncodeValue(const TClaimField& Field, std::string& Value) const {}
 
   // Asserts both lists.
   void PrettyFormat(const Classes::TStringList* Input, Classes::TStringList* Output) const;
