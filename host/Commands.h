@@ -25,5 +25,6 @@ void RegisterLoginCommand(CLI::App& App);
 void RegisterEdiCommand(CLI::App& App);
 // zor ledger update|delete, zor balance, zor aging.
 void RegisterLedgerCommand(CLI::App& App);
+void RegisterHl7Command(CLI::App& App);
 
 }  // namespace Commands

@@ -18,6 +18,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"X12 interchange envelope", DemoX12Envelope},
       {"EDI viewer: 270 inquiry and 271 response", DemoEdi},
       {"Ledger: a visit, its claim, the balance and the aging", DemoLedger},
+      {"HL7 v2.5.1: ADT message built, written, viewed and acknowledged", DemoHl7},
   };
   return Steps;
 }

@@ -31,5 +31,6 @@ void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
 void DemoEdi(TDemoContext& Ctx);
 void DemoLedger(TDemoContext& Ctx);
+void DemoHl7(TDemoContext& Ctx);
 
 }  // namespace Demo

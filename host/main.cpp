@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   Commands::RegisterLoginCommand(App);
   Commands::RegisterEdiCommand(App);
   Commands::RegisterLedgerCommand(App);
+  Commands::RegisterHl7Command(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

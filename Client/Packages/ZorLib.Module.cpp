@@ -13,6 +13,8 @@
 #include "EDIViewer/BCBSAL.EDIViewer.Formats.h"
 #include "VEXAShared/VEXA.ConstHelper.h"
 #include "VEXAShared/VEXA.VersionLib.h"
+#include "hl7/VEXA.HL7.EDIViewer.Formats.h"
+#include "hl7/VEXA.HL7.Include.Shared.h"
 
 #include <spdlog/spdlog.h>
 
@@ -41,6 +43,10 @@ constexpr TUnitEntry Units[] = {
      ANSI::X12::v5010::EDIViewer::Formats::ZorLib::Unregister},
     {"BCBSAL.EDIViewer.Formats", BCBSAL::EDIViewer::Formats::Register,
      BCBSAL::EDIViewer::Formats::Unregister},
+    {"VEXA.HL7.EDIViewer.Formats", VEXA::HL7::EDIViewer::Formats::Register,
+     VEXA::HL7::EDIViewer::Formats::Unregister},
+    // The HL7 vocabulary's singletons are made on first use; unloading the package frees them.
+    {"VEXA.HL7.Include.Shared", [] {}, VEXA::HL7::Include::Shared::Finalization},
 };
 
 bool& ProcessExiting() {

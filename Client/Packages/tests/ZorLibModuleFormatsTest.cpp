@@ -31,6 +31,8 @@ const std::vector<std::string> PackageFormats = {
     "AL BCBS Eligibility File (AB51): Summary Plan Description Options Request",
     "AL BCBS Eligibility File (AB5A): Summary Plan Description Response",
     "AL BCBS Eligibility File (AB5B): Summary Plan Description Options Response",
+    "HL7 v2.3.1",
+    "HL7 v2.5.1",
 };
 
 std::vector<std::string> RegisteredFormats() {
@@ -64,7 +66,7 @@ TEST(ZorLibModuleFormats, RegisteredWhileThePackageIsLoadedAndRemovedWhenItIsUnl
     ASSERT_TRUE(CommonConsts::Initialized());
     EXPECT_EQ(CommonConsts::Instance()->Sex->Male->ID(), "M");
     const auto& List = VEXAEDIViewerFormatList();
-    ASSERT_EQ(List.Count(), 7);
+    ASSERT_EQ(List.Count(), 9);
     EXPECT_NE(List.Items(0)->FlatFileScrubberClass(), nullptr);
     EXPECT_NE(List.Items(1)->FlatFileScrubberClass(), nullptr);
     EXPECT_EQ(List.Items(2)->FlatFileScrubberClass(), nullptr);
@@ -72,6 +74,17 @@ TEST(ZorLibModuleFormats, RegisteredWhileThePackageIsLoadedAndRemovedWhenItIsUnl
     auto* Format = List.Detect("000012AB50  ");
     ASSERT_NE(Format, nullptr);
     EXPECT_EQ(Format->FormatName(), PackageFormats[3]);
+    // HL7 files go to the model their MSH-12 names.
+    auto* HL7 = List.Detect("MSH|^~\\&|A|B|C|D|20240101||ADT^A04|1|P|2.3.1\r");
+    ASSERT_NE(HL7, nullptr);
+    EXPECT_EQ(HL7->FormatName(), "HL7 v2.3.1");
+    HL7 = List.Detect("MSH|^~\\&|A|B|C|D|20240101||ADT^A04|1|P|2.5.1\r");
+    ASSERT_NE(HL7, nullptr);
+    EXPECT_EQ(HL7->FormatName(), "HL7 v2.5.1");
+    auto HL7File = HL7->FlatFileClass()->Create();
+    HL7File->ReadFromString("MSH|^~\\&|A|B|C|D|20240101||ADT^A04|1|P|2.5.1\rPID|1\r");
+    EXPECT_EQ(HL7File->RecordCount(), 2);
+    HL7File.reset();
 
     DLLs.RemoveDLL(DLLs.GetHandle(ModuleFile));
     DrainUnloads();
@@ -89,7 +102,7 @@ TEST(ZorLibModuleFormatsDeathTest, AProcessThatEndsWithThePackageLoadedExitsClea
       {
         std::string Error;
         Platform::TModuleHandle Module = Platform::LoadModule(ModuleFile, Error);
-        std::exit(Module != nullptr && VEXAEDIViewerFormatList().Count() == 7 ? 0 : 3);
+        std::exit(Module != nullptr && VEXAEDIViewerFormatList().Count() == 9 ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,10 @@
+// HL7 v2.5.1 model: parsing arbitrary text, every value, writes and the acknowledgement.
+#include "FuzzHL7Model.h"
+
+#include "hl7/VEXA.HL7.v251.h"
+
+using namespace VEXA::HL7::v251;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  return FuzzHL7::Run<TVEXAHL7v251, THL7NTE>(Data, Size, [](TVEXAHL7v251& F) { return GenerateAck(F); });
+}
