@@ -22,6 +22,12 @@ using VEXA::HL7::v251::TVEXAHL7v251;
 
 namespace {
 
+std::string_view Comment() {
+  return "Results reviewed against the patient's prior values; glucose within the reference interval for a "
+         "fasting specimen, creatinine stable, calcium normal. Repeat testing is suggested only if clinically "
+         "indicated. Reference intervals were established on the current analyser and apply to adults.";
+}
+
 // One file of one batch of ORU^R01 results, segments ended with CR as HL7 sends them.
 const std::string& Batch() {
   static const std::string Text = [] {
@@ -43,6 +49,10 @@ const std::string& Batch() {
       S += "OBX|2|NM|2160-0^CREATININE^LN||1.1|mg/dL^milligrams per deciliter^UCUM|0.7-1.3|N|||F\r";
       S += "OBX|3|NM|17861-6^CALCIUM^LN||9.4|mg/dL^milligrams per deciliter^UCUM|8.5-10.5|N|||F\r";
       S += "NTE|1|L|Fasting specimen received at the laboratory within the stability window.\r";
+      // Interpretive text as laboratories send it with a panel: long free-text segments, so that
+      // the batch has about 100,000 segments for its 20 MB.
+      S += "OBX|4|TX|48767-8^ANNOTATION^LN||" + std::string(Comment()) + "||||||F\r";
+      S += "NTE|2|L|" + std::string(Comment()) + " " + std::string(Comment()) + "\r";
     }
     S += fmt::format("BTS|{}\rFTS|1\r", Messages);
     return S;
