@@ -1,7 +1,6 @@
 #include "server/VEXA.ServiceJson.h"
 
 #include <fmt/format.h>
-#include <sodium.h>
 
 #include <charconv>
 #include <cmath>
@@ -72,39 +71,10 @@ int HexDigit(char C) {
   return -1;
 }
 
-bool SodiumReady() {
-  static const bool Ready = sodium_init() >= 0;
-  return Ready;
-}
-
 }  // namespace
 
 void BadMessage(std::string_view What) {
   throw EServiceMessageError(fmt::format("Malformed service message: {}", What));
-}
-
-std::string Base64Encode(std::string_view Bytes) {
-  SodiumReady();
-  std::string Out(sodium_base64_ENCODED_LEN(Bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(Out.data(), Out.size(), reinterpret_cast<const unsigned char*>(Bytes.data()),
-                    Bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  Out.resize(Out.size() - 1);  // the terminating zero
-  return Out;
-}
-
-bool TryBase64Decode(std::string_view Text, std::string& Bytes) {
-  SodiumReady();
-  Bytes.assign(Text.size() / 4 * 3 + 3, '\0');
-  std::size_t Len = 0;
-  const char* End = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Bytes.data()), Bytes.size(), Text.data(),
-                        Text.size(), nullptr, &Len, &End, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      End != Text.data() + Text.size()) {
-    Bytes.clear();
-    return false;
-  }
-  Bytes.resize(Len);
-  return true;
 }
 
 // ---- writer ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "server/VEXA.ServiceValue.h"
 
 #include "VEXAShared/RTL/SysUtils.h"
+#include "VEXAShared/VEXA.Base64.h"
 
 #include <array>
 #include <string>
@@ -39,8 +40,8 @@ inline constexpr int kMaxDepth = 64;
 [[noreturn]] void BadMessage(std::string_view What);
 
 // Binary values travel as base64 text (standard alphabet, with padding).
-std::string Base64Encode(std::string_view Bytes);
-bool TryBase64Decode(std::string_view Text, std::string& Bytes);
+using VEXA::Base64::Base64Encode;
+using VEXA::Base64::TryBase64Decode;
 
 // Appends S as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void WriteString(std::string& Out, std::string_view S);

@@ -91,6 +91,7 @@ EDIProfileDetails [EDIProfileID]: EDIPROFILEID String(32), EDIPROFILEDETAILID St
 Obj [ObjectID]: ObjectID String(32), DetailID Integer, ObjectDate DateTime, ObjectFolderID String(32), ObjectName String(100), ObjectStatus String(1), ObjManID String(32)
 ObjFld []: OBJECTFOLDERID String(32), OBJECTFOLDERINACTIVE String(1), OBJECTFOLDERNAME String(20), PARENTID String(32), ObjectFolderType String(1)
 ObjTk []: ObjectTrackID String(32), ObjManID String(32), ActionTaken String(50), ObjectTrackDate DateTime, UserID Integer
+ObjMan [ObjManID]: ObjManID String(32), ObjectType Integer, ObjectComp String(1), ObjectDataFileName String(100), ObjectData Blob, ObjectDate DateTime
 MailMerg [MailMergeID]: MAILMERGEID String(32), MAILMERGEINACTIVE String(1), MAILMERGENAME String(100), MAILMERGEOPTIONS Memo, MAILMERGETYPE Integer, OBJMANID String(32)
 MAILMUSR [MailMergeID]: MailMergeID String(32), OrderID Integer, UNIQUEITEMID Integer, UserVariableChoices Memo, USERVARIABLEDEFAULT String(100), UserVariableID String(32), UserVariableName String(50), UserVariableType String(1)
 Users [UserID]: UserID Integer, DetailID Integer, EmailSetID Integer, FirstName String(15), GroupID Integer, LastName String(20), MiddleName String(15), NameSuffix String(10), UserInactive String(1), UserName String(20), UserPassword Blob, UserType String(1)
