@@ -26,5 +26,6 @@ void RegisterEdiCommand(CLI::App& App);
 // zor ledger update|delete, zor balance, zor aging.
 void RegisterLedgerCommand(CLI::App& App);
 void RegisterHl7Command(CLI::App& App);
+void RegisterMailMergeCommand(CLI::App& App);
 
 }  // namespace Commands

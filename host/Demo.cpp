@@ -19,6 +19,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"EDI viewer: 270 inquiry and 271 response", DemoEdi},
       {"Ledger: a visit, its claim, the balance and the aging", DemoLedger},
       {"HL7 v2.5.1: ADT message built, written, viewed and acknowledged", DemoHl7},
+      {"Mail merge: a recall letter as PDF", DemoMailMerge},
   };
   return Steps;
 }

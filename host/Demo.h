@@ -18,6 +18,9 @@ struct TDemoStep {
   void (*Run)(TDemoContext& Ctx);
 };
 
+// ZOR_PASSWORD, or the demo-only password the demo database at Path keeps as a setting.
+std::string DemoPassword(const std::string& Path);
+
 // The steps, in the order they run.
 const std::vector<TDemoStep>& DemoSteps();
 
@@ -32,5 +35,6 @@ void DemoX12Envelope(TDemoContext& Ctx);
 void DemoEdi(TDemoContext& Ctx);
 void DemoLedger(TDemoContext& Ctx);
 void DemoHl7(TDemoContext& Ctx);
+void DemoMailMerge(TDemoContext& Ctx);
 
 }  // namespace Demo

@@ -11,8 +11,6 @@
 
 namespace Demo {
 
-namespace {
-
 // ZOR_PASSWORD, or the demo-only password that a demo database keeps as a setting.
 std::string DemoPassword(const std::string& Path) {
   if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
@@ -22,8 +20,6 @@ std::string DemoPassword(const std::string& Path) {
       *L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
   return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
 }
-
-}  // namespace
 
 // The whole session as the product runs it: the globals start, load the modules, connect to the
 // embedded server, log the demo user in, and the configuration round-trips through the server.

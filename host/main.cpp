@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   Commands::RegisterEdiCommand(App);
   Commands::RegisterLedgerCommand(App);
   Commands::RegisterHl7Command(App);
+  Commands::RegisterMailMergeCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

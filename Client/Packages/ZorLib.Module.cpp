@@ -15,6 +15,8 @@
 #include "VEXAShared/VEXA.VersionLib.h"
 #include "hl7/VEXA.HL7.EDIViewer.Formats.h"
 #include "hl7/VEXA.HL7.Include.Shared.h"
+#include "mailmerge/uMailMergeCriteria.h"
+#include "mailmerge/uMailMergeValColls.h"
 
 #include <spdlog/spdlog.h>
 
@@ -47,6 +49,10 @@ constexpr TUnitEntry Units[] = {
      VEXA::HL7::EDIViewer::Formats::Unregister},
     // The HL7 vocabulary's singletons are made on first use; unloading the package frees them.
     {"VEXA.HL7.Include.Shared", [] {}, VEXA::HL7::Include::Shared::Finalization},
+    // Mail merge: the merge types and value collections, then the criteria pages that feed them.
+    {"uMailMergeValColls", [] { uMailMergeValColls::Register(ZorLib::PlugIn::PlugIn()); },
+     uMailMergeValColls::Unregister},
+    {"uMailMergeCriteria", [] { uMailMergeCriteria::Register(ZorLib::PlugIn::PlugIn()); }, nullptr},
 };
 
 bool& ProcessExiting() {

@@ -38,7 +38,9 @@ TEST(Base64, RejectsMalformedText) {
     SCOPED_TRACE(C.Text);
     std::string Out = "x";
     EXPECT_EQ(TryBase64Decode(C.Text, Out), C.Strict);
-    if (!C.Strict) EXPECT_TRUE(Out.empty());
+    if (!C.Strict) {
+      EXPECT_TRUE(Out.empty());
+    }
     EXPECT_EQ(TryBase64DecodeLenient(C.Text, Out), C.Lenient);
   }
   EXPECT_THROW(Base64Decode("%%%%"), SysUtils::EConvertError);

@@ -1,6 +1,7 @@
 #include "server/AppServer/Database/ZorServer.DemoData.h"
 
 #include "VEXAShared/RTL/System.h"
+#include "VEXAShared/VEXA.Base64.h"
 
 #include <fmt/format.h>
 
@@ -94,6 +95,61 @@ const char* const kDiagnoses[][2] = {{"I10", "Essential (primary) hypertension"}
                                      {"Z23", "Encounter for immunization"}};
 
 }  // namespace
+
+// The two built-in mail merge templates (OpenDocument texts whose merge fields are input fields,
+// as the mail merge unit writes them), base64.
+const char* const kRecallLetterODT =
+    "UEsDBBQAAAAAAAAAIQBexjIMJwAAACcAAAAIAAAAbWltZXR5cGVhcHBsaWNhdGlvbi92bmQub2FzaXMub3BlbmRvY3VtZW50LnRl"
+    "eHRQSwMEFAAAAAgA42SNXe7SRsrwAgAA6w0AAAsAAABjb250ZW50LnhtbLWXXVPiMBSG7/0VmV44uzNCWxSVCjgq6jjDoCPrxe5d"
+    "bEOb2TTp5IOP/fWbFhQkKdMq3tA2yen75OTkbehezlMCpogLzGjP8ZueAxANWYRp3HNeft01zp3L/kGXTSY4REHEQpUiKhsho1Jf"
+    "gY6mIlj29hzFacCgwCKgMEUikGHAMkTfooLN0UGhtWwRckEqhxeDN6MlmsuqwfnYD7HwtbpyMXgzOuJwVjU4H6uTuhk+YVWD54I0"
+    "JkxnPc2gxFsUc4Lp356TSJkFrjubzZqz4ybjset3Oh236H1P9DSunOZpbOitVm6jXFpO/602oJIs1aPDRrFCwn3veWXR4v0hX4F+"
+    "t1iHBBQXpqRmRA2Cpojolzqr7vyngWmm5HJchETIcSYL6X+Mp+kljnqnnucdwjS7kIsM9QbFrdLtfnEX6zvP6R8SefFY6IORnvNh"
+    "LC+67pZIf9WSrOSzuhi+DaNVgnEVRRwJAYZ65sDfCZR9FujYBnRcAnSD5cKOcQRq6p7YdE9KdMcSypIFqavbtum2S3T/4Ezb3O5S"
+    "+HTmT20kpyUkTwnTNTBS6SviVXG+wtf2vJaN72yb70Zxnpv8kNEYDEqXab901l10vo32pI0mR7vDXMgde7pWCVn3S6dMegh3Kn8p"
+    "CdYd5HvbKN9vIlYOw1r35R1nVjnDQvdlGedWOcMgazrFdsMAQV4Ly+9YuQwDHUOidCZ08HfVvm+YZ8XiPzKy8Kg44ChkPBJAJGwG"
+    "ZAIlWDAFIEcgUghMGM+f6+Xq+fbmajh8vr0aP47WM3hZz8Aw3WcERVnGmuCJ6G4EQkgIUAJoxH04v29Ya2XrB5IBESYoUgQBSAHM"
+    "MoapzA9qOR0EEqdomUyhsBR5CptG9h+oUBxSrcgomGB9nqs1r5b9hGW48lpmhyP/iDlTWT1960fBN6x5rX+fa9gBfprpMRrGWL+E"
+    "I7IwC7kO9/jhfnQ7uP5tq8yW4eZjHFMUgesSK12TuB+O0u6HU7Zb8k+tf/AfUEsDBBQAAAAIAONkjV3y2IZi4AAAAOABAAAKAAAA"
+    "c3R5bGVzLnhtbI1Ry27DIBC85yvQ3qnrnCpkyKXqD/RxpxhSKmAR4Mjp15caW7KqHHLdmdmZ2R1Os3fkolO2GDj0D49AdFA42nDm"
+    "8P72Qp/gJA4DGmOVZiOqyetQaC5XpzOp4pBZAzlMKTCU2WYWpNeZFcUw6rCJ2J7NFqs2WZbdK1/Ie7XBe6VzdtQgVeijLPZzW7MG"
+    "2h3hCGJr3IqKodmO2sjJrfVJmxnprbtyiDLJc5LxCzZ20XOhMdUkqdh6rZWP9X5/MTk862/5MZFXGTIQgw3K9qdCfR8LdGLobhjX"
+    "6b903e3/iMMvUEsDBBQAAAAIAONkjV3jLp3uvQAAAMABAAAVAAAATUVUQS1JTkYvbWFuaWZlc3QueG1slZHBCsIwDIbvPsXIfat6"
+    "krLOm0+gD1C6TAttWtZsbG/vJqgTEeYtIfm//w8pj4N3WY9tsoEU7IotZEgm1JauCi7nU36AY7UpvSbbYGL5LLJJR+nVKuhakkEn"
+    "myRpj0mykSEi1cF0Honl5758OL26RYA9VG+3xjrMJ3U7vnebzrk8ar4pEAuEx9rqnMeICnSMzhrNE1L0VBePXMUyTsE4MIj1ViYQ"
+    "z7rpjB+mM1HM4z+oiUeHaSVUfD2h2twBUEsBAhQDFAAAAAAAAAAhAF7GMgwnAAAAJwAAAAgAAAAAAAAAAAAAAIABAAAAAG1pbWV0"
+    "eXBlUEsBAhQDFAAAAAgA42SNXe7SRsrwAgAA6w0AAAsAAAAAAAAAAAAAAIABTQAAAGNvbnRlbnQueG1sUEsBAhQDFAAAAAgA42SN"
+    "XfLYhmLgAAAA4AEAAAoAAAAAAAAAAAAAAIABZgMAAHN0eWxlcy54bWxQSwECFAMUAAAACADjZI1d4y6d7r0AAADAAQAAFQAAAAAA"
+    "AAAAAAAAgAFuBAAATUVUQS1JTkYvbWFuaWZlc3QueG1sUEsFBgAAAAAEAAQA6gAAAF4FAAAAAA==";
+const char* const kReferralLetterODT =
+    "UEsDBBQAAAAAAAAAIQBexjIMJwAAACcAAAAIAAAAbWltZXR5cGVhcHBsaWNhdGlvbi92bmQub2FzaXMub3BlbmRvY3VtZW50LnRl"
+    "eHRQSwMEFAAAAAgA42SNXa6Djuy+BAAAiBYAAAsAAABjb250ZW50LnhtbL2YW0/bSBTH3/sprDygXamQuXnsSYFqrhISoijQl30z"
+    "ySRYTezIFyD76XfiAk3xOGBI94UYe8bn53P5n2Mff31YLoI7W5Rpnp0M4BEYBDab5NM0m58Mvl+bw3jw9fTTcT6bpRM7muaTemmz"
+    "6nCSZ5X7DdzurBz9vHoyqItslCdlWo6yZGnLUTUZ5SubPe0aba8eNbZ+nimr9eLN25vF27sr+1C9dfNm7W97k5u3W24Wb++eFsn9"
+    "Wzdv1jqnbm+f5W/d/FAuDme58/pylVTpC4qHRZr9OBncVtVqNBze398f3eOjvJgPIWNs2Fx9dvTd/M1uvpu37D1Gbitd0OD0KTeS"
+    "usqXbvXksIlQOXy+cpNP18//bCJwetzE4TZofvK6coz2cGHv7MLddPB4efPnMM1WdfVz3dSWkyJdVY3pf/NiufyaTk8oAOAgWa6+"
+    "VOuVPVHNYe3Ow+Zo7o7A4PRgUX351tgPLtwzH8yrL8fDF0ZOH8/cPppf9cWAPgzUgcGn08KWZXDunjyAO4FW7wXCPiDcASTTau3H"
+    "+Bz0tEt8dkmH3asqqToC0tdu6LMbdtj9J105mdudClue/0goQgCQD42+RJN1UWxU9TzP5oHq9Mt+6bAQlCKAI4kwgUgLyTjmJjYx"
+    "NwhDb3FFL8nHdmYd+zS4zoPLws7Shz2EFHAeCxFSzTkhMpQxExLGiMZaaAxC4yOLd5GZtCirHQrQi04KTQREFMeKE0YRA0ZEkRCc"
+    "GhpGhvro2C6682Qn3IeCrKWSGHEGmQAklDrmAmosWIwMhxJ7K+cx9F20+STZGPlTxJJiCI2BFFJBYMg4QS4TNAtdgrpaV17iluhv"
+    "E/9xySUyppEwmjOkiIlCJpFkwuWwVMQVF/citxrENvK+RFkLREMiFcVaEKUE21QTRQZAw4yQ3kYBW51im2xfsk0kRQQgZgBGRBsX"
+    "Zhjx0GBKCDDOfV6yVi/ZJvugsI/tqNcDeLs+bHWdS1csG2nfqwT549ZqK0+2XxGYz8FNXmT9Ht5P0GoPIi2q2x0dLfgrmdt+lmOv"
+    "5Zb883nn0/Yy51fIlp5f2Y7G9/fnYPUYhqxe3tiil3lvGaCWPj8F+ky9N/uVTfqRvWd6QDtlem/jw3saNNopx68VUMud17dJ9iNY"
+    "53Uwy4ugtNa9AQbL9VMq9MxBfxa0ZPoqWdRV05v34ET/S01LgP8/eUOd0vqqvN3f5sFZkCyDoonpJhZV/hydPmRjbfR4zM/Hml99"
+    "u/iF+f0XZkuFxzYpu0JyFJxlZV0k2aRn90H+AmsJ8PPtdzjo6HV5uErdLQq7WLdTvQ+1YiiMpEIgQpK4nu+GUhOxkHKq3ZCH/Tnn"
+    "meyzqW2ieFnkd6k7Dq7SeZZUdfEnBlIYCoRQTJSEEdEsjjEUkQCAgRibEEdeaM/A34Lem+BFMQSKx0YRLomb84WKMJDc4Ag4MZZe"
+    "QuwZ8luEe61qZQCHhmgQG0GQ8x8LFSRaAQq5IFp4KT0do0X5av33KiwigWSaRFgTEhvDNaVaKaRARDGLva8f2NM82ilazzqj3crP"
+    "i8uzXtQxEUKhkFDMNWHI1RSJ3asIJVSxCApvA8GeOb9FvQG5aOaW18iHv33nG/72CXDY8Rn59NN/UEsDBBQAAAAIAONkjV3y2IZi"
+    "4AAAAOABAAAKAAAAc3R5bGVzLnhtbI1Ry27DIBC85yvQ3qnrnCpkyKXqD/RxpxhSKmAR4Mjp15caW7KqHHLdmdmZ2R1Os3fkolO2"
+    "GDj0D49AdFA42nDm8P72Qp/gJA4DGmOVZiOqyetQaC5XpzOp4pBZAzlMKTCU2WYWpNeZFcUw6rCJ2J7NFqs2WZbdK1/Ie7XBe6Vz"
+    "dtQgVeijLPZzW7MG2h3hCGJr3IqKodmO2sjJrfVJmxnprbtyiDLJc5LxCzZ20XOhMdUkqdh6rZWP9X5/MTk862/5MZFXGTIQgw3K"
+    "9qdCfR8LdGLobhjX6b903e3/iMMvUEsDBBQAAAAIAONkjV3jLp3uvQAAAMABAAAVAAAATUVUQS1JTkYvbWFuaWZlc3QueG1slZHB"
+    "CsIwDIbvPsXIfat6krLOm0+gD1C6TAttWtZsbG/vJqgTEeYtIfm//w8pj4N3WY9tsoEU7IotZEgm1JauCi7nU36AY7UpvSbbYGL5"
+    "LLJJR+nVKuhakkEnmyRpj0mykSEi1cF0Honl5758OL26RYA9VG+3xjrMJ3U7vnebzrk8ar4pEAuEx9rqnMeICnSMzhrNE1L0VBeP"
+    "XMUyTsE4MIj1ViYQz7rpjB+mM1HM4z+oiUeHaSVUfD2h2twBUEsBAhQDFAAAAAAAAAAhAF7GMgwnAAAAJwAAAAgAAAAAAAAAAAAA"
+    "AIABAAAAAG1pbWV0eXBlUEsBAhQDFAAAAAgA42SNXa6Djuy+BAAAiBYAAAsAAAAAAAAAAAAAAIABTQAAAGNvbnRlbnQueG1sUEsB"
+    "AhQDFAAAAAgA42SNXfLYhmLgAAAA4AEAAAoAAAAAAAAAAAAAAIABNAUAAHN0eWxlcy54bWxQSwECFAMUAAAACADjZI1d4y6d7r0A"
+    "AADAAQAAFQAAAAAAAAAAAAAAgAE8BgAATUVUQS1JTkYvbWFuaWZlc3QueG1sUEsFBgAAAAAEAAQA6gAAACwHAAAAAA==";
 
 void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, double Today,
                       const std::string& UserPasswordHash) {
@@ -538,6 +594,49 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
     L.Insert("BALANCE", {{"PatientID", Id(G)}, {"BalanceType", "F"}, {"Balance", (F.Patient + F.Insurance).ToDouble()},
                          {"BalanceIns", F.Patient.ToDouble()}, {"EmployerBalance", 0.0},
                          {"LastVisitDate", DateOrNull(F.LastVisit)}, {"LASTPATIENTPAYMENTDATE", DateOrNull(F.LastPayment)}});
+  }
+
+  // Mail merge: a recall letter (a multi-patient letter: one patient or every patient of a stored
+  // search), a referral letter (patient, referred-to doctor, rendering provider) and the search.
+  struct TTemplate {
+    const char* ID;
+    const char* Name;
+    const char* Document;
+    const char* FileName;
+    const char* VarID;
+    const char* VarName;
+    const char* VarDefault;
+    long Type;
+  } const Templates[] = {
+      {"6E1F4C2A9B7D4E0F8A3C5B1D2E4F6A8C", "Recall Letter", kRecallLetterODT, "recall.odt", "RECALLREASON",
+       "Reason", "annual check-up", 2},
+      {"7A2B9C4D1E6F4A8B9C0D2E3F4A5B6C7D", "Referral Letter", kReferralLetterODT, "referral.odt", "REFERRALREASON",
+       "Reason", "a consultation", 1},
+  };
+  for (const TTemplate& T : Templates) {
+    std::string Document;
+    VEXA::Base64::TryBase64Decode(T.Document, Document);
+    std::string ObjManID = std::string(T.ID).substr(0, 24) + "00000000";
+    L.Insert("ObjMan", {{"ObjManID", ObjManID}, {"ObjectType", Id(1)}, {"ObjectComp", "F"},
+                        {"ObjectDataFileName", T.FileName}, {"ObjectData", TValue::Bytes(Document)},
+                        {"ObjectDate", Date(Today)}});
+    L.Insert("MAILMERG", {{"MAILMERGEID", T.ID}, {"MAILMERGENAME", T.Name}, {"MAILMERGETYPE", Id(T.Type)},
+                          {"OBJMANID", ObjManID}, {"MAILMERGEINACTIVE", "F"}});
+    L.Insert("MAILMUSR", {{"MailMergeID", T.ID}, {"UserVariableID", T.VarID}, {"UserVariableName", T.VarName},
+                          {"UserVariableType", "T"}, {"USERVARIABLEDEFAULT", T.VarDefault}, {"OrderID", Id(1)},
+                          {"UserVariableChoices", ""}});
+  }
+  L.Insert("MAILMUSR", {{"MailMergeID", Templates[0].ID}, {"UserVariableID", "SIGNEDBY"},
+                        {"UserVariableName", "Signed By"}, {"UserVariableType", "T"},
+                        {"USERVARIABLEDEFAULT", "The Willow Creek front desk"}, {"OrderID", Id(2)},
+                        {"UserVariableChoices", ""}});
+  L.Insert("DatMinMN", {{"DataMiningID", "5D1E2F3A4B5C6D7E8F9A0B1C2D3E4F50"}, {"DataMiningXML", "<Search/>"},
+                        {"RunDate", Date(Today)}, {"UserID", Id(1)}});
+  int Result = 0;
+  for (long P : AllPatients) {
+    if (P % 10 != 1) continue;  // every tenth patient is due for a recall
+    L.Insert("DatMinRS", {{"DataMiningResultID", fmt::format("5D1E2F3A4B5C6D7E8F9A{:012d}", ++Result)},
+                          {"DataMiningID", "5D1E2F3A4B5C6D7E8F9A0B1C2D3E4F50"}, {"PatientID", Id(P)}});
   }
 }
 
