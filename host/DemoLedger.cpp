@@ -20,14 +20,6 @@ namespace {
 using uVEXADatabaseAbstractLayer::TVEXAAbstractQuery;
 using VEXA::ServiceValue::TValue;
 
-std::string DemoPassword(const std::string& Path) {
-  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
-  auto Db = ZorServer::Database::TDatabase::Open("sqlite:" + Path, 1);
-  auto L = Db->Acquire();
-  auto R = Db->ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
-  return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
-}
-
 // One INSERT through the query layer, every value a parameter.
 void Insert(const std::string& Table, const std::vector<std::pair<std::string, TValue>>& Values) {
   std::string Cols, Marks;
