@@ -4,6 +4,9 @@
 //   baseline  the same template drawn 1,000 times without merging (document read, layout, PDF).
 // Printed at the end: the ratio merge/baseline, and the resident memory after 100 and after 1,000
 // letters (it must not grow with the number of patients).
+#include "mailmerge/VEXA.MailMerge.ODT.h"
+
+#if ZOR_MAILMERGE_PDF
 #include "mailmerge/VEXA.MailMerge.Execution.h"
 #include "mailmerge/VEXA.MailMerge.ODT.h"
 #include "mailmerge/uMailMergeCriteria.h"
@@ -181,3 +184,10 @@ int main(int argc, char** argv) {
                 MergeSeconds, BaselineSeconds, MergeSeconds / BaselineSeconds, RssAt100, PatientCount, RssAt1000);
   return 0;
 }
+#else
+#include <cstdio>
+int main() {
+  std::puts("bench_MailMerge: PDF output is not part of this build");
+  return 0;
+}
+#endif

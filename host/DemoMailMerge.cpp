@@ -2,6 +2,7 @@
 #include "HostSession.h"
 
 #include "mailmerge/VEXA.MailMerge.Execution.h"
+#include "mailmerge/VEXA.MailMerge.ODT.h"
 #include "mailmerge/uMailMergeData.h"
 
 #include "server/uVEXADatabaseAbstractLayer.h"
@@ -44,10 +45,16 @@ void DemoMailMerge(TDemoContext& Ctx) {
     VEXA::MailMerge::Execution::TVEXAMailMergeExecution E(PlugIns);
     E.Inputs().Add("PatientID=" + std::to_string(PatientID));
     E.SetMailMergeID(ID);
+#if ZOR_MAILMERGE_PDF
     const std::string Pdf = (std::filesystem::path(Ctx.DataDir) / "recall-letter.pdf").string();
     int Pages = E.MergeToPDF(Pdf);
     Out << "Merged \"" << E.Template().MailMergeName << "\" into " << Pdf << " (" << Pages << " page"
         << (Pages == 1 ? "" : "s") << ")\n";
+#else
+    const std::string Odt = (std::filesystem::path(Ctx.DataDir) / "recall-letter.odt").string();
+    E.MergeToODT(Odt);
+    Out << "Merged \"" << E.Template().MailMergeName << "\" into " << Odt << "\n";
+#endif
   }
   Session.Close();
 }

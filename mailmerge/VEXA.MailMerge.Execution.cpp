@@ -4,7 +4,9 @@
 #include "mailmerge/VEXA.MailMerge.Resources.h"
 
 #include "plugins/uVEXAPlugInManager.h"
+#if ZOR_MAILMERGE_PDF
 #include "printing/VEXA.Printing.h"
+#endif
 
 #include <fmt/format.h>
 
@@ -195,6 +197,7 @@ void TVEXAMailMergeExecution::RenderMerge() {
   FDocument = Doc;
 }
 
+#if ZOR_MAILMERGE_PDF
 int TVEXAMailMergeExecution::MergeToPDF(const std::string& FileName, const TMailMergeProgress& Progress) {
   CheckPanelsValidity();
   VEXA::Printing::TPdfWriter Writer(FileName);
@@ -218,6 +221,11 @@ int TVEXAMailMergeExecution::MergeToPDF(const std::string& FileName, const TMail
   Writer.Close();
   return Writer.PageCount();
 }
+#else
+int TVEXAMailMergeExecution::MergeToPDF(const std::string&, const TMailMergeProgress&) {
+  throw SysUtils::Exception("PDF output is not part of this build: write an .odt file");
+}
+#endif
 
 void TVEXAMailMergeExecution::MergeToODT(const std::string& FileName) {
   CheckPanelsValidity();

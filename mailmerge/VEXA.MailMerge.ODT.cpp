@@ -1,6 +1,8 @@
 #include "mailmerge/VEXA.MailMerge.ODT.h"
 
+#if ZOR_MAILMERGE_PDF
 #include "printing/VEXA.Printing.h"
+#endif
 
 #include "VEXAShared/RTL/Platform.h"
 
@@ -16,7 +18,9 @@
 namespace VEXA::MailMerge::ODT {
 
 using namespace Include;
+#if ZOR_MAILMERGE_PDF
 namespace P = VEXA::Printing;
+#endif
 
 namespace {
 
@@ -477,6 +481,7 @@ struct TVEXAMailMergeODTDocument::TImpl {
     AddManifestEntry(Name, Png ? "image/png" : "image/jpeg");
     // Signatures print about 6 cm wide, keeping the picture's proportions when it is a PNG.
     double W = 170, H = 57;
+#if ZOR_MAILMERGE_PDF
     if (Png) {
       try {
         auto Img = P::TImage::FromPNGBytes(Bytes);
@@ -485,6 +490,7 @@ struct TVEXAMailMergeODTDocument::TImpl {
         // kept as stored; drawing leaves a picture it cannot decode out
       }
     }
+#endif
     xmlNs* DrawNs = NsOf(D, NsDraw, "draw");
     xmlNs* SvgNs = NsOf(D, NsSvg, "svg");
     xmlNs* TextNs = NsOf(D, NsText, "text");
@@ -677,6 +683,7 @@ std::string TVEXAMailMergeODTDocument::PlainText() const {
   return Out;
 }
 
+#if ZOR_MAILMERGE_PDF
 std::vector<std::unique_ptr<P::TPage>> TVEXAMailMergeODTDocument::RenderPages() const {
   if (!FImpl->Content) Fail("no document loaded");
   constexpr double Margin = 72, SpaceAfter = 6;
@@ -746,14 +753,24 @@ std::string TVEXAMailMergeODTDocument::SaveToPDF() const {
   }
 }
 
+#else
+std::string TVEXAMailMergeODTDocument::SaveToPDF() const {
+  Fail("PDF output is not part of this build");
+}
+#endif
+
 void TVEXAMailMergeODTDocument::SaveMergedToStreams(Classes::TStream& Document, Classes::TStream& Printable) {
   Document.WriteString(SaveToBytes());
   Printable.WriteString(SaveToPDF());
 }
 
 void TVEXAMailMergeODTDocument::SaveMergedTiffToStream(Classes::TStream& Stream) {
+#if ZOR_MAILMERGE_PDF
   auto Pages = RenderPages();
   Stream.WriteString(P::PageToPNGBytes(*Pages.front()));
+#else
+  Fail("page images are not part of this build");
+#endif
 }
 
 }  // namespace VEXA::MailMerge::ODT

@@ -24,9 +24,18 @@
 #include <utility>
 #include <vector>
 
+// PDF and page images need the shared page renderer; a tree without it merges to ODT only.
+#if __has_include("printing/VEXA.Printing.h")
+#define ZOR_MAILMERGE_PDF 1
+#else
+#define ZOR_MAILMERGE_PDF 0
+#endif
+
+#if ZOR_MAILMERGE_PDF
 namespace VEXA::Printing {
 class TPage;
 }
+#endif
 
 namespace VEXA::MailMerge::ODT {
 
@@ -81,9 +90,11 @@ class TVEXAMailMergeODTDocument : public Interfaces::TInterfacedObject, public I
   int FieldCount() const;
   // The document's text in reading order, one line per paragraph (fields show their text).
   std::string PlainText() const;
+#if ZOR_MAILMERGE_PDF
   // Lays the document out on Letter pages (72 pt margins).
   std::vector<std::unique_ptr<VEXA::Printing::TPage>> RenderPages() const;
-  // The whole document as PDF bytes.
+#endif
+  // The whole document as PDF bytes; EVEXAMailMergeODTError in a build without the page renderer.
   std::string SaveToPDF() const;
   // The fields a template offers its author (AddMMItems); kept for the editor, not stored.
   const Include::TVEXAMailMergeItemList& OfferedItems() const { return FOffered; }

@@ -15,7 +15,9 @@
 
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/Platform.h"
+#if ZOR_MAILMERGE_PDF
 #include "printing/VEXA.Printing.h"
+#endif
 #include "plugins/uVEXAPlugInClientHelper.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +51,13 @@ class TCountingChannel : public VEXA::RemoteService::IServiceChannel {
 };
 
 std::string SignaturePng() {
+#if ZOR_MAILMERGE_PDF
   VEXA::Printing::TPage Page(60, 20);
   Page.AddLine(2, 15, 55, 5, 2);
   return VEXA::Printing::PageToPNGBytes(Page, 72);
+#else
+  return std::string("\x89PNG\r\n\x1a\n", 8) + "signature";
+#endif
 }
 
 const System::TDateTime kToday = DateUtils::Date();
@@ -454,6 +460,9 @@ TEST_P(MailMergeDb, TemplatesTypesAndIteratorsAreChecked) {
 }
 
 TEST_P(MailMergeDb, MultiMergeRendersOncePerPatientOfTheSearch) {
+#if !ZOR_MAILMERGE_PDF
+  GTEST_SKIP() << "PDF output is not part of this build";
+#else
   std::string ID = StoreTemplate("Recall", 2, {"Dear {{19}} {{3}},", "Your age: {{18}}"});
   TVEXAMailMergePlugInsIntf PlugIns(Helper);
   TVEXAMailMergeExecution E(PlugIns);
@@ -491,6 +500,7 @@ TEST_P(MailMergeDb, MultiMergeRendersOncePerPatientOfTheSearch) {
   TVEXAMailMergeExecution None(PlugIns);
   None.SetMailMergeID(ID);
   EXPECT_THROW(None.CheckPanelsValidity(), SysUtils::Exception);
+#endif
 }
 
 TEST_P(MailMergeDb, UserVariablesTakeInputsDefaultsAndDeletedOnesPrintEmpty) {

@@ -1,6 +1,8 @@
 #include "mailmerge/VEXA.MailMerge.ODT.h"
 
+#if ZOR_MAILMERGE_PDF
 #include "printing/VEXA.Printing.h"
+#endif
 
 #include "VEXAShared/RTL/Classes.h"
 
@@ -13,9 +15,13 @@ namespace {
 
 // A small valid PNG, drawn by the page renderer.
 std::string Png() {
+#if ZOR_MAILMERGE_PDF
   VEXA::Printing::TPage Page(40, 20);
   Page.AddRect(2, 2, 30, 10, 1, true);
   return VEXA::Printing::PageToPNGBytes(Page, 72);
+#else
+  return std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+#endif
 }
 
 std::string Template() {
@@ -94,6 +100,7 @@ TEST(MailMergeODT, MergesTextLinesAndPicturesAndSavesAReadableDocument) {
   EXPECT_NE(Text.find("Note: first line\nsecond  line"), std::string::npos) << Text;
   EXPECT_EQ(Text.find("<19>"), std::string::npos);
 
+#if ZOR_MAILMERGE_PDF
   auto Pages = Saved.RenderPages();
   ASSERT_EQ(Pages.size(), 1u);
   EXPECT_EQ(Pages[0]->UnknownGlyphs(), 0);
@@ -109,6 +116,7 @@ TEST(MailMergeODT, MergesTextLinesAndPicturesAndSavesAReadableDocument) {
   Damaged.MergeValues(Bad);
   EXPECT_EQ(Damaged.FieldCount(), 0);
   EXPECT_FALSE(Damaged.RenderPages().empty());
+#endif
 }
 
 TEST(MailMergeODT, AValueMissingFromTheListLeavesItsFieldInPlace) {
@@ -121,6 +129,7 @@ TEST(MailMergeODT, AValueMissingFromTheListLeavesItsFieldInPlace) {
   EXPECT_EQ(Doc.FieldCount(), 1);
 }
 
+#if ZOR_MAILMERGE_PDF
 TEST(MailMergeODT, LongDocumentsFlowOntoMorePages) {
   std::vector<std::string> Paragraphs(120, "A line of a long letter that the renderer has to place on a page.");
   TVEXAMailMergeODTDocument Doc;
@@ -130,6 +139,7 @@ TEST(MailMergeODT, LongDocumentsFlowOntoMorePages) {
   std::string Pdf = Doc.SaveToPDF();
   EXPECT_EQ(Pdf.rfind("%PDF-", 0), 0u);
 }
+#endif
 
 TEST(MailMergeODT, RefusesWhatIsNotAnOpenDocumentText) {
   std::string Good = Template();
