@@ -1,5 +1,7 @@
 #include "VEXAShared/VEXA.CSV.Reader.h"
 
+#include <string_view>
+
 #include "VEXAShared/RTL/SysUtils.h"
 
 namespace VEXA::CSV::Reader {
@@ -74,7 +76,12 @@ void TVEXACSVReader::SplitRecord(const std::string& Record, Classes::TStringList
 void TVEXACSVReader::LoadFromFile(const std::string& Filename, bool SchemaInFirstLine) {
   Classes::TMemoryStream Stream;
   Stream.LoadFromFile(Filename);
-  LoadFromString(SysUtils::AnsiToUtf8(std::string(Stream.View())), SchemaInFirstLine);
+  // Spreadsheet programs write UTF-8 after a byte-order mark; the mark is not part of the text.
+  constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+  const std::string_view Raw = Stream.View();
+  LoadFromString(Raw.starts_with(Utf8ByteOrderMark) ? std::string(Raw.substr(Utf8ByteOrderMark.size()))
+                                                    : SysUtils::AnsiToUtf8(std::string(Raw)),
+                 SchemaInFirstLine);
 }
 
 void TVEXACSVReader::LoadFromString(const std::string& Data, bool SchemaInFirstLine) {

@@ -16,7 +16,8 @@ class TVEXACSVReader {
   TVEXACSVReader(const TVEXACSVReader&) = delete;
   TVEXACSVReader& operator=(const TVEXACSVReader&) = delete;
 
-  // The file is in the single-byte code page of interchange files (Windows-1252) and is read as UTF-8.
+  // The file is in the single-byte code page of interchange files (Windows-1252) and is read as UTF-8;
+  // a file that starts with the UTF-8 byte-order mark is UTF-8 already and the mark is dropped.
   void LoadFromFile(const std::string& Filename, bool SchemaInFirstLine);
   // Replaces the records, goes to the first record and, with SchemaInFirstLine, takes the column
   // names from it and moves on to the first data record. Then DoAfterLoad.

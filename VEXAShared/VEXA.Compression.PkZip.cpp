@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "VEXAShared/RTL/Platform.h"
+
 namespace VEXA::Compression::PkZip {
 
 namespace {
@@ -196,11 +198,24 @@ bool TVEXAPkZipCompress::IsDataThisType(const std::string& Filename) {
 
 void TVEXAPkZipCompress::AddFiles(const std::string& Filename, const Classes::TStringList& Files) {
   CheckFilesExist(Files);
+  // Entries are stored by bare name: two different files of one name would leave only the last in
+  // the archive, so that is refused before the archive is touched. A file listed twice goes in once.
+  std::vector<std::pair<std::string, std::string>> Entries;  // entry name, file
+  for (const std::string& F : Files) {
+    const std::string Name = SysUtils::ExtractFileName(F);
+    auto Same = std::find_if(Entries.begin(), Entries.end(), [&](const auto& E) { return E.first == Name; });
+    if (Same == Entries.end()) {
+      Entries.emplace_back(Name, F);
+    } else if (!Platform::SameFile(Same->second, F)) {
+      throw SysUtils::Exception(fmt::format("Cannot add \"{}\" and \"{}\" to {}: both would be stored as \"{}\"",
+                                            Same->second, F, Filename, Name));
+    }
+  }
   SignalStart();
   TArchive Archive;
   Archive.OpenFile(Filename, ZIP_CREATE);
   FShared.Attach(Archive.Get());
-  for (const std::string& F : Files) Archive.AddDiskFile(SysUtils::ExtractFileName(F), F);
+  for (const auto& [Name, F] : Entries) Archive.AddDiskFile(Name, F);
   Archive.Close();
   SignalEnd();
 }

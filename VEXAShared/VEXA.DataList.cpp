@@ -289,6 +289,26 @@ std::string TVEXADataListCipher::Decrypt(const std::string& Sealed) {
   return Open(LoadOrCreateKey(), Sealed);
 }
 
+namespace {
+std::string ToBase64(const std::string& Bytes) {
+  std::string B64(sodium_base64_encoded_len(Bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(B64.data(), B64.size(), reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  B64.resize(std::strlen(B64.c_str()));
+  return B64;
+}
+
+bool FromBase64(const std::string& B64, std::string& Bytes) {
+  Bytes.assign(B64.size(), '\0');
+  size_t Len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Bytes.data()), Bytes.size(), B64.c_str(), B64.size(),
+                        "\r\n\t ", &Len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return false;
+  Bytes.resize(Len);
+  return true;
+}
+}  // namespace
+
 std::string TVEXADataListCipher::Seal(const std::string& Key, const std::string& Plain) {
   std::string Box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Plain.size(), '\0');
   auto* Nonce = reinterpret_cast<unsigned char*>(Box.data());
@@ -296,20 +316,14 @@ std::string TVEXADataListCipher::Seal(const std::string& Key, const std::string&
   crypto_secretbox_easy(Nonce + crypto_secretbox_NONCEBYTES,
                         reinterpret_cast<const unsigned char*>(Plain.data()), Plain.size(), Nonce,
                         reinterpret_cast<const unsigned char*>(Key.data()));
-  std::string B64(sodium_base64_encoded_len(Box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(B64.data(), B64.size(), reinterpret_cast<const unsigned char*>(Box.data()), Box.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  B64.resize(std::strlen(B64.c_str()));
-  return B64;
+  return ToBase64(Box);
 }
 
 std::string TVEXADataListCipher::Open(const std::string& Key, const std::string& Sealed) {
-  std::string Box(Sealed.size(), '\0');
-  size_t Len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(Box.data()), Box.size(), Sealed.c_str(),
-                        Sealed.size(), nullptr, &Len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      Len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+  std::string Box;
+  if (!FromBase64(Sealed, Box) || Box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
     throw SysUtils::Exception("Encrypted value could not be read");
+  const size_t Len = Box.size();
   const auto* Nonce = reinterpret_cast<const unsigned char*>(Box.data());
   std::string Plain(Len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Plain.data()),
@@ -624,6 +638,35 @@ void TVEXADataListXml::CheckNodeNames() const {
   SysUtils::Assert(!FConfigName.empty(), "No datalist node name specified!", UnitName);
 }
 
+namespace {
+// A value XML 1.0 cannot hold (a control character, NUL, bytes that are not UTF-8) is stored as
+// Base64 in an element marked Encoding="base64"; every other value is stored as it is.
+constexpr const char* EncodingAttr = "Encoding";
+constexpr const char* Base64Encoding = "base64";
+
+bool IsBase64Encoded(xmlNodePtr Node) {
+  xmlChar* A = xmlGetProp(Node, BAD_CAST EncodingAttr);
+  const bool Result = A && std::strcmp(reinterpret_cast<const char*>(A), Base64Encoding) == 0;
+  xmlFree(A);
+  return Result;
+}
+}  // namespace
+
+// Every element name is checked before the file is touched: a name that is not an XML name would
+// make the whole file unreadable.
+void TVEXADataListXml::CheckXmlNames() const {
+  auto Check = [this](const std::string& Name, const char* What) {
+    if (!VEXAXmlLib::IsXmlName(Name))
+      throw SysUtils::Exception(fmt::format("{} \"{}\" cannot be stored in the settings file {}: it is not a valid "
+                                            "XML element name",
+                                            What, Name, FFileName));
+  };
+  Check(FRootSettingsNodeName, "Root settings node name");
+  Check(FDataListsNodeName, "Data lists node name");
+  Check(FConfigName, "Data list name");
+  for (const TVEXADataListItem* I : FItems) Check(I->ItemName, "Item name");
+}
+
 void TVEXADataListXml::ReadConfigFromStorage() {
   CheckNodeNames();
   ResetToDefaults();
@@ -639,12 +682,20 @@ void TVEXADataListXml::ReadConfigFromStorage() {
     TVEXADataListItem* I = LookUp(reinterpret_cast<const char*>(N->name));
     if (!I) continue;
     std::string V = VEXAXmlLib::NodeText(N);
+    if (IsBase64Encoded(N)) {
+      std::string Decoded;
+      if (!FromBase64(V, Decoded))
+        throw SysUtils::Exception(fmt::format("The settings file {} holds an unreadable value of {}.{}", FFileName,
+                                              FConfigName, I->ItemName));
+      V = std::move(Decoded);
+    }
     I->SetValueNoModify(I->Encrypted ? OnDecryptString(V, *I) : V);
   }
 }
 
 void TVEXADataListXml::WriteConfigToStorage() {
   CheckNodeNames();
+  CheckXmlNames();
   VEXA::Xml::Lib::IXMLDocument Doc =
       Platform::FileExists(FFileName) ? VEXAXmlLib::XmlFromFile(FFileName) : VEXAXmlLib::NewDocument();
   auto Name = [](const std::string& S) { return reinterpret_cast<const xmlChar*>(S.c_str()); };
@@ -671,13 +722,26 @@ void TVEXADataListXml::WriteConfigToStorage() {
     const std::string V = I->Encrypted ? OnEncryptString(I->Value(), *I) : I->Value();
     // XML turns CR into LF inside CDATA, so a text holding CR is written as text, where the
     // serializer keeps it as a character reference.
-    if (I->DataType == idtInteger || V.find('\r') != std::string::npos)
+    if (!VEXAXmlLib::IsXmlText(V)) {
+      const std::string Encoded = ToBase64(V);
+      xmlSetProp(Node, Name(EncodingAttr), Name(Base64Encoding));
+      xmlNodeAddContentLen(Node, Name(Encoded), static_cast<int>(Encoded.size()));
+    } else if (I->DataType == idtInteger || V.find('\r') != std::string::npos) {
       xmlNodeAddContentLen(Node, Name(V), static_cast<int>(V.size()));
-    else
+    } else {
       VEXAXmlLib::SetNodeTextAsCDATA(Node, V);
+    }
   }
   VEXAXmlLib::SetXmlToFormat(Doc);
-  WriteFileAtomically(FFileName, VEXAXmlLib::XmlText(Doc), 0644);
+  const std::string Text = VEXAXmlLib::XmlText(Doc);
+  // The old file is replaced only by a document that reads back.
+  try {
+    VEXAXmlLib::XmlFromString(Text);
+  } catch (const SysUtils::Exception& E) {
+    throw SysUtils::Exception(fmt::format("The settings file {} was not changed: the new content is not valid XML ({})",
+                                          FFileName, E.Message()));
+  }
+  WriteFileAtomically(FFileName, Text, 0644);
 }
 
 }  // namespace VEXA::DataList

@@ -258,7 +258,9 @@ class TVEXADataListRegistry : public TVEXADataList {
 // ---- XML storage --------------------------------------------------------------------------------
 
 // <RootSettings><DataLists><Section><Item>value</Item>...</Section></DataLists></RootSettings>,
-// integer items as text, text items as CDATA.
+// integer items as text, text items as CDATA; a value XML cannot hold (control characters, NUL,
+// bytes that are not UTF-8) as Base64 in <Item Encoding="base64">. Writing refuses names that are
+// not XML element names and replaces the file only with a document that parses.
 class TVEXADataListXml : public TVEXADataList {
  public:
   TVEXADataListXml(const std::string& ConfigName, const std::string& FileName,
@@ -273,6 +275,7 @@ class TVEXADataListXml : public TVEXADataList {
 
  private:
   void CheckNodeNames() const;
+  void CheckXmlNames() const;
   std::string FFileName;
   std::string FRootSettingsNodeName;
   std::string FDataListsNodeName;

@@ -638,9 +638,10 @@ bool VEXALib::LuhnChecksumNPI(std::string_view NPI) { return LuhnChecksum("80840
 
 // ---- Numbers ------------------------------------------------------------------------------------
 
-uint32_t VEXALib::CalcPercent(uint32_t Current, uint32_t Total) {
+uint64_t VEXALib::CalcPercent(uint32_t Current, uint32_t Total) {
   if (Total == 0) return 0;
-  return static_cast<uint32_t>(static_cast<uint64_t>(Current) * 100 / Total);
+  // Current may exceed Total: 4294967295 in 1 is 429496729500 percent, more than 32 bits hold.
+  return static_cast<uint64_t>(Current) * 100 / Total;
 }
 
 Currency VEXALib::CalcPercentCurrency(Currency Current, Currency Total) {
@@ -908,10 +909,14 @@ TDateTime VEXALib::SystemUpTime() {
 }
 
 void VEXALib::CopyFile(const std::string& FromFile, const std::string& ToFile, bool KeepOrigFileDate) {
-  {
-    Classes::TFileStream Source(FromFile, Classes::fmOpenRead | Classes::fmShareDenyWrite);
-    Classes::TFileStream Target(ToFile, Classes::fmCreate);
-    if (Source.Size() > 0) Target.CopyFrom(Source, 0);
+  // Linux does not enforce "deny write": a copy onto the source itself would truncate it.
+  if (Platform::SameFile(FromFile, ToFile))
+    throw SysUtils::EInOutError(fmt::format("Cannot copy file \"{}\" onto itself.", FromFile));
+  if (!Platform::CopyFile(FromFile, ToFile, false)) {
+    const std::string Reason = Platform::LastErrorMessage();
+    if (!Platform::FileExists(FromFile))
+      throw SysUtils::EFOpenError(fmt::format("Cannot open file \"{}\". {}", FromFile, Reason));
+    throw SysUtils::EFCreateError(fmt::format("Cannot create file \"{}\". {}", ToFile, Reason));
   }
   if (KeepOrigFileDate) {
     const int64_t Age = Platform::FileAge(FromFile);

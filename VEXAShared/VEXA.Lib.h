@@ -225,7 +225,7 @@ public:
 
   // ---- Numbers ------------------------------------------------------------------------------------
   // Whole percent (truncated) of Current in Total; 0 when Total is 0.
-  static uint32_t CalcPercent(uint32_t Current, uint32_t Total);
+  static uint64_t CalcPercent(uint32_t Current, uint32_t Total);
   // Current / Total * 100 to four decimals, half to even; 0 when Total is 0.
   static Currency CalcPercentCurrency(Currency Current, Currency Total);
   // "1023 B", "1.50 kB", "1.00 MB" ... "EB".

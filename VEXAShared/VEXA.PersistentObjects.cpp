@@ -1,8 +1,12 @@
 #include "VEXAShared/VEXA.PersistentObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <fmt/format.h>
 
 namespace VEXA::PersistentObjects {
 
@@ -157,6 +161,9 @@ std::string PersistentFloatToText(double Value) {
   const int Exp = std::atoi(S.c_str() + EPos + 1);
   if (Exp >= 15) {  // more than 15 digits before the separator: exponent form
     std::snprintf(Buf, sizeof Buf, "%.14E", Value);
+    // Near the largest double, 15 digits round up past it and would read back as out of range:
+    // there all 17 digits are written.
+    if (std::isinf(std::strtod(Buf, nullptr))) std::snprintf(Buf, sizeof Buf, "%.16E", Value);
     return Buf;
   }
   std::string Digits = S.substr(0, 1) + S.substr(2, EPos - 2);  // 15 digits
@@ -188,6 +195,53 @@ std::string PersistentFloatToText(double Value) {
     Frac.append(Decimals - Frac.size(), '0');
   }
   return (Negative ? "-" : "") + Int + "." + Frac;
+}
+
+// Every digit of the amount in the float form's shape (18 decimals): 922337203685477.5807 cannot
+// pass through a double and come back, as the largest amount's nearest double lies above it.
+std::string PersistentCurrencyToText(System::Currency Value) {
+  const int64_t Raw = Value.Raw();
+  const uint64_t Magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+  return fmt::format("{}{}.{:04}00000000000000", Raw < 0 ? "-" : "", Magnitude / 10000, Magnitude % 10000);
+}
+
+// An amount in plain decimal notation, rounded to four decimals half to even; false for any other
+// text (an exponent form written by older files is read through the float form).
+bool TryPersistentTextToCurrency(const std::string& Text, System::Currency& Value) {
+  size_t P = 0;
+  const bool Negative = P < Text.size() && Text[P] == '-';
+  if (P < Text.size() && (Text[P] == '-' || Text[P] == '+')) ++P;
+  __int128 Raw = 0;
+  size_t Digits = 0, Decimals = 0;
+  bool Point = false, Above = false;  // Above: a non-zero digit after the rounding digit
+  int Rounding = -1;                  // the fifth decimal
+  constexpr __int128 Limit = static_cast<__int128>(INT64_MAX) + 1;
+  for (; P < Text.size(); ++P) {
+    const char C = Text[P];
+    if (C == '.' && !Point) {
+      Point = true;
+      continue;
+    }
+    if (C < '0' || C > '9') return false;
+    ++Digits;
+    if (Point && Decimals >= 4) {
+      if (Decimals++ == 4)
+        Rounding = C - '0';
+      else
+        Above = Above || C != '0';
+      continue;
+    }
+    if (Point) ++Decimals;
+    Raw = Raw * 10 + (C - '0');
+    if (Raw > Limit) return false;
+  }
+  if (Digits == 0) return false;
+  for (size_t D = std::min<size_t>(Decimals, 4); D < 4; ++D) Raw *= 10;
+  if (Rounding > 5 || (Rounding == 5 && (Above || Raw % 2 != 0))) ++Raw;
+  if (Negative) Raw = -Raw;
+  if (Raw > INT64_MAX || Raw < INT64_MIN) return false;
+  Value = System::Currency::FromRaw(static_cast<int64_t>(Raw));
+  return true;
 }
 
 double PersistentTextToFloat(const std::string& Text) {
@@ -261,7 +315,10 @@ void TVEXAPersistentWriter::WriteObject(const TVEXAPersistent& AObj, const TProp
         WriteString(EnumText(*P, P->GetOrd(AObj)), P);
         break;
       case tkFloat:
-        WriteFloat(P->GetFloat(AObj), P);
+        if (P->GetCurrency)
+          WriteCurrency(P->GetCurrency(AObj), P);
+        else
+          WriteFloat(P->GetFloat(AObj), P);
         break;
       case tkSet:
         WriteString(SetText(*P, static_cast<uint32_t>(P->GetOrd(AObj))), P);
@@ -334,6 +391,10 @@ void TVEXAPersistentWriterString::WriteFloat(double Value, const TPropInfo*) {
   FStrList->Add(PersistentFloatToText(Value));
 }
 
+void TVEXAPersistentWriterString::WriteCurrency(System::Currency Value, const TPropInfo*) {
+  FStrList->Add(PersistentCurrencyToText(Value));
+}
+
 // ---- Diagnostic dump ----------------------------------------------------------------------------
 
 std::string TVEXAPersistentWriterDiagnostic::SingleCall(const TVEXAPersistent& AObj) {
@@ -370,6 +431,10 @@ void TVEXAPersistentWriterDiagnostic::WriteInteger(int32_t Value, const TPropInf
 
 void TVEXAPersistentWriterDiagnostic::WriteString(const std::string& Value, const TPropInfo* Prop) {
   AddLine(EscapeLineBreaks(Value), Prop);
+}
+
+void TVEXAPersistentWriterDiagnostic::WriteCurrency(System::Currency Value, const TPropInfo* Prop) {
+  AddLine(Value.ToString(), Prop);
 }
 
 void TVEXAPersistentWriterDiagnostic::WriteFloat(double Value, const TPropInfo* Prop) {
@@ -502,7 +567,10 @@ void TVEXAPersistentReader::DoObjectRead(TVEXAPersistent& AObj) {
         P->SetOrd(AObj, EnumOrdinal(*P, ReadString()));
         break;
       case tkFloat:
-        P->SetFloat(AObj, ReadFloat());
+        if (P->SetCurrency)
+          P->SetCurrency(AObj, ReadCurrency());
+        else
+          P->SetFloat(AObj, ReadFloat());
         break;
       case tkSet:
         P->SetOrd(AObj, static_cast<int32_t>(SetBits(*P, ReadString())));
@@ -563,6 +631,12 @@ std::string TVEXAPersistentReaderString::ReadString() {
 
 double TVEXAPersistentReaderString::ReadFloat() {
   return PersistentTextToFloat(NextLine());
+}
+
+System::Currency TVEXAPersistentReaderString::ReadCurrency() {
+  const std::string Line = NextLine();
+  System::Currency Value;
+  return TryPersistentTextToCurrency(Line, Value) ? Value : System::Currency::FromDouble(PersistentTextToFloat(Line));
 }
 
 void TVEXAPersistentReaderBinary::ReadObjectFromStream(Classes::TStream* Stream, TVEXAPersistent& AObj) {

@@ -104,6 +104,9 @@ struct TPropInfo {
   std::function<void(TVEXAPersistent&, const std::string&)> SetStr;
   std::function<double(const TVEXAPersistent&)> GetFloat;
   std::function<void(TVEXAPersistent&, double)> SetFloat;
+  // Currency properties (float kind) also give their exact value: the text form writes every digit.
+  std::function<System::Currency(const TVEXAPersistent&)> GetCurrency;
+  std::function<void(TVEXAPersistent&, System::Currency)> SetCurrency;
   // Class kind: the object the property holds (nullptr when none or not persistent) ...
   std::function<TVEXAPersistent*(const TVEXAPersistent&)> GetObject;
   // ... or the list it holds (nullptr when none or not a persistent list).
@@ -161,6 +164,8 @@ class TPublisher {
     TPropInfo& P = New(Name, tkFloat);
     P.GetFloat = [M](const TVEXAPersistent& O) { return (Self(O).*M).ToDouble(); };
     P.SetFloat = [M](TVEXAPersistent& O, double V) { Self(O).*M = System::Currency::FromDouble(V); };
+    P.GetCurrency = [M](const TVEXAPersistent& O) { return Self(O).*M; };
+    P.SetCurrency = [M](TVEXAPersistent& O, System::Currency V) { Self(O).*M = V; };
   }
   template <class E>
   requires std::is_enum_v<E>
@@ -419,6 +424,8 @@ class TVEXAPersistentWriter {
   virtual void WriteInteger(int32_t Value, const TPropInfo* Prop) = 0;
   virtual void WriteString(const std::string& Value, const TPropInfo* Prop) = 0;
   virtual void WriteFloat(double Value, const TPropInfo* Prop) = 0;
+  // A currency property; by default written as its float.
+  virtual void WriteCurrency(System::Currency Value, const TPropInfo* Prop) { WriteFloat(Value.ToDouble(), Prop); }
 
   void WriteObject(const TVEXAPersistent& AObj, const TPropInfo* Prop);
   void WriteObjectList(const IVEXAPersistentListEnumerator& AObjList);
@@ -440,6 +447,9 @@ std::string UnescapeLineBreaks(const std::string& Value);
 // exponent form beyond 15 integer digits; "NAN", "INF", "-INF" for the special values.
 std::string PersistentFloatToText(double Value);
 double PersistentTextToFloat(const std::string& Text);
+// Amounts in the text form: every digit, so the whole currency range reads back.
+std::string PersistentCurrencyToText(System::Currency Value);
+bool TryPersistentTextToCurrency(const std::string& Text, System::Currency& Value);
 
 // The line-text form: one value per line, lines joined by CR LF, no line break after the last.
 class TVEXAPersistentWriterString : public TVEXAPersistentWriter {
@@ -451,6 +461,7 @@ class TVEXAPersistentWriterString : public TVEXAPersistentWriter {
   void WriteInteger(int32_t Value, const TPropInfo* Prop) override;
   void WriteString(const std::string& Value, const TPropInfo* Prop) override;
   void WriteFloat(double Value, const TPropInfo* Prop) override;
+  void WriteCurrency(System::Currency Value, const TPropInfo* Prop) override;
   std::string InternalWriteObjectToString(const std::function<void()>& Step);
   Classes::TStringList* FStrList = nullptr;  // only during a call
 };
@@ -467,6 +478,7 @@ class TVEXAPersistentWriterDiagnostic : public TVEXAPersistentWriterString {
   void WriteInteger(int32_t Value, const TPropInfo* Prop) override;
   void WriteString(const std::string& Value, const TPropInfo* Prop) override;
   void WriteFloat(double Value, const TPropInfo* Prop) override;
+  void WriteCurrency(System::Currency Value, const TPropInfo* Prop) override;
 
  private:
   void AddLine(const std::string& Text, const TPropInfo* Prop);
@@ -508,6 +520,7 @@ class TVEXAPersistentReader {
   virtual int32_t ReadInteger() = 0;
   virtual std::string ReadString() = 0;
   virtual double ReadFloat() = 0;
+  virtual System::Currency ReadCurrency() { return System::Currency::FromDouble(ReadFloat()); }
   // Assigns the next values into AObj, its sub-objects and its lists (new elements are appended).
   void DoObjectRead(TVEXAPersistent& AObj);
   void DoListRead(IVEXAPersistentListEnumerator& AObjList);
@@ -527,6 +540,7 @@ class TVEXAPersistentReaderString : public TVEXAPersistentReader {
   int32_t ReadInteger() override;
   std::string ReadString() override;
   double ReadFloat() override;
+  System::Currency ReadCurrency() override;
 
  private:
   const std::string& NextLine();

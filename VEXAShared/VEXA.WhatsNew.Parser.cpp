@@ -126,6 +126,14 @@ std::string TVEXAWhatsNewParser::ToXml(const TVEXAWhatsNew& WhatsNew) {
   W.WriteTagOpen(X.RootName, {{X.Version, std::to_string(X.VersionVal)}});
   W.WriteTagOpen(X.Items.RootName);
   for (const TVEXAWhatsNewItem* Item : *WhatsNew.ItemList) {
+    // Refused before anything is written: a control character or bytes that are not UTF-8 would
+    // leave a file no reader accepts.
+    for (const auto& [Field, Value] : {std::pair{I.Version, &Item->Version}, std::pair{I.Description, &Item->Description},
+                                       std::pair{I.Module, &Item->ModuleID}})
+      if (!VEXAXmlLib::IsXmlText(*Value))
+        throw SysUtils::Exception(fmt::format("What's-new item {} cannot be written: its {} holds a character that "
+                                              "XML cannot carry",
+                                              Item->ID, Field));
     W.WriteTagOpen(I.RootName);
     W.WriteFullElement(I.ID, Item->ID);
     W.WriteFullElement(I.Date, DateText(Item->Date), true);

@@ -456,4 +456,37 @@ std::string VEXAXmlLib::NodeText(IXMLNode Node) {
   return S;
 }
 
+bool VEXAXmlLib::IsXmlText(std::string_view Text) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+  const auto* End = P + Text.size();
+  while (P < End) {
+    const unsigned char C = *P;
+    if (C < 0x80) {
+      if (C < 0x20 && C != '\t' && C != '\n' && C != '\r') return false;
+      ++P;
+      continue;
+    }
+    // Length and smallest code point of the sequence (overlong forms are not UTF-8).
+    int Len = 0;
+    char32_t Cp = 0, Min = 0;
+    if ((C & 0xE0) == 0xC0) Len = 2, Cp = C & 0x1F, Min = 0x80;
+    else if ((C & 0xF0) == 0xE0) Len = 3, Cp = C & 0x0F, Min = 0x800;
+    else if ((C & 0xF8) == 0xF0) Len = 4, Cp = C & 0x07, Min = 0x10000;
+    else return false;
+    if (End - P < Len) return false;
+    for (int I = 1; I < Len; ++I) {
+      if ((P[I] & 0xC0) != 0x80) return false;
+      Cp = (Cp << 6) | (P[I] & 0x3F);
+    }
+    if (Cp < Min || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF) || Cp == 0xFFFE || Cp == 0xFFFF)
+      return false;
+    P += Len;
+  }
+  return true;
+}
+
+bool VEXAXmlLib::IsXmlName(const std::string& Name) {
+  return !Name.empty() && IsXmlText(Name) && xmlValidateNCName(BAD_CAST Name.c_str(), 0) == 0;
+}
+
 }  // namespace VEXA::Xml::Lib

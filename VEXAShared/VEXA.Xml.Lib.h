@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
@@ -111,6 +112,14 @@ class VEXAXmlLib {
   static IXMLNode FindChildElement(IXMLNode Parent, const std::string& Name);
   // Concatenated text of the node and its descendants.
   static std::string NodeText(IXMLNode Node);
+
+  // True when Text is valid UTF-8 made only of characters XML 1.0 documents may hold (tab, line
+  // feed, carriage return, U+0020-U+D7FF, U+E000-U+FFFD, U+10000-U+10FFFF): no NUL, no other
+  // control character, even as a character reference.
+  static bool IsXmlText(std::string_view Text);
+  // True when Name can be an element name without a namespace prefix ("Item1", "_a.b-c"; not
+  // "My Item", "1Sec", "a:b" or "").
+  static bool IsXmlName(const std::string& Name);
 };
 
 }  // namespace VEXA::Xml::Lib

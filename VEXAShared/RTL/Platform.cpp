@@ -279,37 +279,84 @@ bool RenameFile(const std::string& OldPath, const std::string& NewPath) {
   return ::rename(OldPath.c_str(), NewPath.c_str()) == 0;
 }
 
+bool SameFile(const std::string& A, const std::string& B) {
+  struct stat SA, SB;
+  if (::stat(A.c_str(), &SA) != 0 || ::stat(B.c_str(), &SB) != 0) return false;
+  return SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+namespace {
+
+// The file a path names after following symbolic links; the path itself when it does not exist
+// (or is a dangling link), so a copy onto a link writes the linked file as opening it would have.
+std::string ResolvedTarget(const std::string& Path) {
+  struct stat St;
+  if (::lstat(Path.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Path;
+  char* Real = ::realpath(Path.c_str(), nullptr);
+  if (Real == nullptr) return Path;
+  std::string Result(Real);
+  std::free(Real);
+  return Result;
+}
+
+// Permission bits a new file gets from FileCreate: 0666 less the process's umask.
+mode_t NewFileMode() {
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  return 0666 & ~Mask;
+}
+
+bool CopyContent(int In, int Out) {
+  char Buf[65536];
+  while (true) {
+    int64_t N = FileRead(In, Buf, sizeof Buf);
+    if (N < 0) return false;
+    if (N == 0) return true;
+    if (FileWrite(Out, Buf, N) != N) return false;
+  }
+}
+
+}  // namespace
+
+// Copies into a temporary file beside the target and renames it over the target when complete, so
+// the target is either the old file or the whole copy. Copying a file onto itself (the same device
+// and inode, whatever the paths) fails with EINVAL and touches nothing: creating the target would
+// otherwise truncate the file being read.
 bool CopyFile(const std::string& Source, const std::string& Target, bool FailIfExists) {
   if (FailIfExists && (FileExists(Target) || DirectoryExists(Target))) {
     errno = EEXIST;
     return false;
   }
+  if (SameFile(Source, Target)) {
+    errno = EINVAL;
+    return false;
+  }
   THandle In = FileOpen(Source, faRead);
   if (In == InvalidHandle) return false;
-  THandle Out = FileCreate(Target);
+  const std::string Final = ResolvedTarget(Target);
+  struct stat Existing;
+  const mode_t Mode = ::stat(Final.c_str(), &Existing) == 0 ? (Existing.st_mode & 07777) : NewFileMode();
+  std::string Temp = Final + ".XXXXXX";
+  THandle Out = ::mkstemp(Temp.data());
   if (Out == InvalidHandle) {
     int Err = errno;
     FileClose(In);
     errno = Err;
     return false;
   }
-  char Buf[65536];
-  bool Ok = true;
-  while (true) {
-    int64_t N = FileRead(In, Buf, sizeof Buf);
-    if (N < 0) {
-      Ok = false;
-      break;
-    }
-    if (N == 0) break;
-    if (FileWrite(Out, Buf, N) != N) {
-      Ok = false;
-      break;
-    }
-  }
+  bool Ok = CopyContent(In, Out) && ::fchmod(Out, Mode) == 0;
   int Err = errno;
   FileClose(In);
-  FileClose(Out);
+  if (::close(Out) != 0 && Ok) {
+    Ok = false;
+    Err = errno;
+  }
+  if (Ok) {
+    // Without replacing: link() fails when the target appeared meanwhile.
+    Ok = FailIfExists ? ::link(Temp.c_str(), Final.c_str()) == 0 : ::rename(Temp.c_str(), Final.c_str()) == 0;
+    if (!Ok) Err = errno;
+  }
+  if (!Ok || FailIfExists) ::unlink(Temp.c_str());
   errno = Err;
   return Ok;
 }

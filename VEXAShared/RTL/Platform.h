@@ -74,7 +74,11 @@ bool RemoveDir(const std::string& Path);  // an empty folder
 bool DeleteFile(const std::string& Path);
 // Renames or moves (replacing an existing target, as rename(2) does).
 bool RenameFile(const std::string& OldPath, const std::string& NewPath);
+// Copies the content into a new file at Target (false with errno set on failure). The target is
+// replaced only by a complete copy; copying a file onto itself fails with EINVAL.
 bool CopyFile(const std::string& Source, const std::string& Target, bool FailIfExists);
+// Whether both paths name the same file (device and inode, after following links).
+bool SameFile(const std::string& A, const std::string& B);
 // Size in bytes, -1 when the file does not exist.
 int64_t FileSize(const std::string& Path);
 // Modification time as seconds since 1970 UTC, -1 when the file does not exist.

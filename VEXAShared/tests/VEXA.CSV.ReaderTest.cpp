@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -77,6 +78,22 @@ TEST(VEXACSVReader, FileRoundTripKeepsWindows1252Characters) {
   R.Next();
   EXPECT_TRUE(R.Eof());
   std::filesystem::remove(Name);
+}
+
+TEST(VEXACSVReader, FileWithAByteOrderMarkIsUtf8AndTheMarkIsNoValue) {
+  const std::string Name =
+      (std::filesystem::temp_directory_path() / ("vexa_csv_bom_" + std::to_string(::getpid()) + ".csv")).string();
+  {
+    std::ofstream Out(Name, std::ios::binary);
+    Out << "\xEF\xBB\xBFName,City\r\nMüller,Zürich\r\n\"Ñandú, Ana\",東京\r\n";
+  }
+  TVEXACSVReader R;
+  R.LoadFromFile(Name, true);
+  std::filesystem::remove(Name);
+  EXPECT_TRUE(R.ColumnExists("Name"));
+  EXPECT_EQ(CurrentValues(R), (std::vector<std::string>{"Müller", "Zürich"}));
+  R.Next();
+  EXPECT_EQ(CurrentValues(R), (std::vector<std::string>{"Ñandú, Ana", "東京"}));
 }
 
 TEST(VEXACSVReader, SplitsAtCommasOnlyAndUnquotes) {

@@ -183,6 +183,29 @@ TEST_F(PkZipTest, AddFilesChecksEveryFileBeforeTouchingTheArchive) {
             "File does not exist: " + P("nope"));
 }
 
+TEST_F(PkZipTest, AddFilesRefusesTwoFilesOfOneNameBeforeTouchingTheArchive) {
+  WriteFile("a/same.txt", "from a");
+  WriteFile("b/same.txt", "from b");
+  Classes::TStringList Files;
+  Files.Add(P("a/same.txt"));
+  Files.Add(P("b/same.txt"));
+  TRecordingCallback Cb;
+  EXPECT_EQ(MessageOf([&] { TVEXAPkZipCompress(&Cb).AddFiles(P("out.zip"), Files); }),
+            "Cannot add \"" + P("a/same.txt") + "\" and \"" + P("b/same.txt") + "\" to " + P("out.zip") +
+                ": both would be stored as \"same.txt\"");
+  EXPECT_FALSE(fs::exists(P("out.zip")));
+  EXPECT_TRUE(Cb.Events.empty());
+
+  // One file named twice, by two paths, goes in once.
+  Files.Clear();
+  Files.Add(P("a/same.txt"));
+  Files.Add(P("b/../a/same.txt"));
+  TVEXAPkZipCompress(nullptr).AddFiles(P("out.zip"), Files);
+  Classes::TStringList Names;
+  TVEXAPkZipDecompress(nullptr).ListFiles(P("out.zip"), &Names);
+  EXPECT_EQ(Names.Items(), (std::vector<std::string>{"same.txt"}));
+}
+
 TEST_F(PkZipTest, AddToStreamIsUnsupportedAfterTheExistenceCheck) {
   WriteFile("ok.txt", "ok");
   Classes::TMemoryStream S;

@@ -360,3 +360,89 @@ TEST_F(DataListTest, XmlMissingFileKeepsDefaultsAndNodeNamesAreChecked) {
   EXPECT_EQ(MessageOf([&] { TVEXADataListXml("", "f", "R", "L").ReadConfigFromStorage(); }),
             "No datalist node name specified! (VEXA.DataList)");
 }
+
+namespace {
+// Writes one section holding Values (item names V0, V1, ...) to File.
+void WriteValues(const std::string& File, const std::vector<std::string>& Values) {
+  TVEXADataListXml L("Main", File, "Settings", "DataLists");
+  for (size_t I = 0; I < Values.size(); ++I) L.AddConfigItem("V" + std::to_string(I), "")->SetValue(Values[I]);
+  L.WriteConfigToStorage();
+}
+}  // namespace
+
+TEST_F(DataListTest, XmlKeepsValuesXmlCannotCarryAndTheRestOfTheFile) {
+  const std::string File = (Dir / "settings.xml").string();
+  {
+    TVEXADataListXml Other("Other", File, "Settings", "DataLists");
+    Other.AddConfigItem("Keep", "")->SetValue("kept");
+    Other.WriteConfigToStorage();
+  }
+  const std::vector<std::string> Values = {std::string("a\0b", 3),
+                                           "\x01 start of heading",
+                                           "bell\a and escape\x1b",
+                                           "not UTF-8 \xff\xfe",
+                                           "cut sequence \xc3",
+                                           "overlong \xc0\xaf",
+                                           "surrogate \xed\xa0\x80",
+                                           "noncharacter \xef\xbf\xbe",
+                                           "\r",
+                                           " \r ",
+                                           "\t",
+                                           "   ",
+                                           "last \xf4\x8f\xbf\xbf fine"};
+  WriteValues(File, Values);
+  WriteValues(File, Values);  // the file it wrote is read back and written again
+
+  TVEXADataListXml L("Main", File, "Settings", "DataLists");
+  for (size_t I = 0; I < Values.size(); ++I) L.AddConfigItem("V" + std::to_string(I), "default");
+  L.ReadConfigFromStorage();
+  for (size_t I = 0; I < Values.size(); ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(L.LookUp("V" + std::to_string(I))->Value(), Values[I]);
+  }
+  // Values XML can hold stay readable in the file.
+  EXPECT_NE(ReadFile(File).find("<V12><![CDATA[last \xf4\x8f\xbf\xbf fine]]></V12>"), std::string::npos);
+  TVEXADataListXml Other("Other", File, "Settings", "DataLists");
+  Other.AddConfigItem("Keep", "");
+  Other.ReadConfigFromStorage();
+  EXPECT_EQ(Other.LookUp("Keep")->Value(), "kept");
+}
+
+TEST_F(DataListTest, XmlRefusesNamesThatAreNotXmlNamesBeforeWriting) {
+  const std::string File = (Dir / "settings.xml").string();
+  WriteValues(File, {"good"});
+  const std::string Before = ReadFile(File);
+  struct TCase {
+    std::string Section, Item, Message;
+  };
+  const std::vector<TCase> Cases = {
+      {"Main", "My Item", "Item name \"My Item\" cannot be stored in the settings file " + File +
+                              ": it is not a valid XML element name"},
+      {"1Sec", "A", "Data list name \"1Sec\" cannot be stored in the settings file " + File +
+                        ": it is not a valid XML element name"},
+      {"Main", "a:b", "Item name \"a:b\" cannot be stored in the settings file " + File +
+                          ": it is not a valid XML element name"},
+      {"Main", "", "Item name \"\" cannot be stored in the settings file " + File +
+                       ": it is not a valid XML element name"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Section + "/" + C.Item);
+    TVEXADataListXml L(C.Section, File, "Settings", "DataLists");
+    L.AddConfigItem("Fine", "")->SetValue("x");
+    L.AddConfigItem(C.Item, "")->SetValue("y");
+    EXPECT_EQ(MessageOf([&] { L.WriteConfigToStorage(); }), C.Message);
+    EXPECT_EQ(ReadFile(File), Before);
+  }
+  TVEXADataListXml L("Main", File, "Settings", "DataLists");
+  L.AddConfigItem("V0", "");
+  L.ReadConfigFromStorage();
+  EXPECT_EQ(L.LookUp("V0")->Value(), "good");
+  // Names XML allows, also beyond ASCII.
+  TVEXADataListXml Odd("_Sec.1-x", File, "Settings", "DataLists");
+  Odd.AddConfigItem("Größe", "")->SetValue("z");
+  Odd.WriteConfigToStorage();
+  TVEXADataListXml Back("_Sec.1-x", File, "Settings", "DataLists");
+  Back.AddConfigItem("Größe", "");
+  Back.ReadConfigFromStorage();
+  EXPECT_EQ(Back.LookUp("Größe")->Value(), "z");
+}

@@ -167,6 +167,42 @@ TEST_F(VEXALibFiles, CopyingKeepsDatesWhenAsked) {
   EXPECT_FALSE(Platform::FileExists(FDir + "out/src.dat"));
 }
 
+TEST_F(VEXALibFiles, CopyingAFileOntoItselfIsRefusedAndLeavesItWhole) {
+  const std::string Source = Write("self.dat", "precious");
+  std::filesystem::create_symlink(Source, FDir + "link.dat");
+  Platform::CreateDir(FDir + "sub");
+  // The same file by whatever path: itself, a link to it, a path through another folder.
+  for (const std::string& Target : {Source, FDir + "link.dat", FDir + "sub/../self.dat"}) {
+    SCOPED_TRACE(Target);
+    EXPECT_THROW(VEXALib::CopyFile(Source, Target, true), SysUtils::EInOutError);
+    EXPECT_EQ(Read(Source), "precious");
+  }
+  EXPECT_THROW(VEXALib::CopyFile(FDir + "link.dat", Source, false), SysUtils::EInOutError);
+  EXPECT_EQ(Read(Source), "precious");
+
+  EXPECT_THROW(VEXALib::CopyFiles("*.dat", FDir, FDir), SysUtils::EInOutError);
+  EXPECT_EQ(Read(Source), "precious");
+}
+
+TEST_F(VEXALibFiles, CopyReplacesTheTargetWholeOrNotAtAll) {
+  const std::string Target = Write("target.dat", "old content");
+  // A missing source leaves the existing target as it was, and no temporary file behind.
+  EXPECT_THROW(VEXALib::CopyFile(FDir + "missing.dat", Target, false), SysUtils::EFOpenError);
+  EXPECT_EQ(Read(Target), "old content");
+
+  const std::string Source = Write("new.dat", "new");
+  VEXALib::CopyFile(Source, Target, false);
+  EXPECT_EQ(Read(Target), "new");
+  // A copy onto a link writes the linked file and keeps the link.
+  std::filesystem::create_symlink(Target, FDir + "to-target");
+  const std::string Other = Write("other.dat", "through the link");
+  VEXALib::CopyFile(Other, FDir + "to-target", false);
+  EXPECT_TRUE(std::filesystem::is_symlink(FDir + "to-target"));
+  EXPECT_EQ(Read(Target), "through the link");
+  EXPECT_EQ(Platform::ListDirectory(FDir),
+            (std::vector<std::string>{"new.dat", "other.dat", "target.dat", "to-target"}));
+}
+
 TEST_F(VEXALibFiles, FileDateTime) {
   EXPECT_EQ(VEXALib::FileDateTime(FDir + "missing"), 0);
   const std::string Path = Write("old.txt", "x");

@@ -371,6 +371,7 @@ TEST(VEXALibNumbers, Percentages) {
   EXPECT_EQ(VEXALib::CalcPercent(2, 3), 66u);  // truncated
   EXPECT_EQ(VEXALib::CalcPercent(29, 100), 29u);
   EXPECT_EQ(VEXALib::CalcPercent(5, 0), 0u);
+  EXPECT_EQ(VEXALib::CalcPercent(4294967295u, 1), 429496729500u);  // more than 32 bits
   EXPECT_EQ(VEXALib::CalcPercent(UINT32_MAX, UINT32_MAX), 100u);
   EXPECT_EQ(VEXALib::CalcPercentCurrency(Currency(1), Currency(3)), Currency::FromRaw(333333));
   EXPECT_EQ(VEXALib::CalcPercentCurrency(Currency(2), Currency(3)), Currency::FromRaw(666667));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cmath>
 
 #include "VEXAShared/RTL/DateUtils.h"
@@ -274,6 +276,57 @@ TEST(VEXAPersistentObjects, FloatTextForm) {
   }
   EXPECT_TRUE(std::isnan(PersistentTextToFloat(PersistentFloatToText(std::nan("")))));
   EXPECT_EQ(PersistentTextToFloat(PersistentFloatToText(-HUGE_VAL)), -HUGE_VAL);
+}
+
+TEST(VEXAPersistentObjects, TextFormReadsBackTheExtremesOfFloatsAndAmounts) {
+  const double Floats[] = {DBL_MAX, -DBL_MAX, 9.99999999999999e307};
+  for (double F : Floats) {
+    SCOPED_TRACE(F);
+    TSample Out, Back;
+    Out.Amount = F;
+    TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out), Back);
+    EXPECT_NEAR(Back.Amount, F, std::fabs(F) * 1e-14);
+  }
+  EXPECT_EQ(PersistentFloatToText(DBL_MAX), "1.7976931348623157E+308");
+
+  const int64_t Amounts[] = {INT64_MAX, INT64_MIN, -1, 123456789012345678, 5};
+  for (int64_t Raw : Amounts) {
+    SCOPED_TRACE(Raw);
+    TSample Out, Back;
+    Out.Money = System::Currency::FromRaw(Raw);
+    TVEXAPersistentReaderString().ReadObjectFromString(TVEXAPersistentWriterString().WriteObjectToString(Out), Back);
+    EXPECT_EQ(Back.Money.Raw(), Raw);  // every digit, also beyond a double's 15
+  }
+  EXPECT_EQ(PersistentCurrencyToText(System::Currency::FromRaw(INT64_MAX)), "922337203685477.580700000000000000");
+  EXPECT_EQ(PersistentCurrencyToText(System::Currency::FromRaw(-15000)), "-1.500000000000000000");
+}
+
+TEST(VEXAPersistentObjects, AmountTextsOfEarlierFilesStillRead) {
+  struct TCase {
+    const char* Text;
+    int64_t Raw;
+  };
+  const TCase Cases[] = {
+      {"12.340000000000000000", 123400}, {"-0.000050000000000000", 0},     {"0.000150000000000000", 2},
+      {"0.000050000000000001", 1},       {"1.5", 15000},                   {"1.00000000000000E+10", 100000000000000},
+      {"+3", 30000},                     {"922337203685477.5807", INT64_MAX},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TSample Back, Template;
+    Template.Money = System::Currency::FromRaw(77);
+    std::string Text = TVEXAPersistentWriterString().WriteObjectToString(Template);
+    const std::string Marker = "0.007700000000000000";
+    ASSERT_NE(Text.find(Marker), std::string::npos);
+    Text.replace(Text.find(Marker), Marker.size(), C.Text);
+    TVEXAPersistentReaderString().ReadObjectFromString(Text, Back);
+    EXPECT_EQ(Back.Money.Raw(), C.Raw);
+  }
+  System::Currency Ignored;
+  for (const char* Bad : {"", "-", ".", "1..2", "1e5", "922337203685477.5808", "x1"}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_FALSE(TryPersistentTextToCurrency(Bad, Ignored));
+  }
 }
 
 TEST(VEXAPersistentObjects, TextFormValuesLineByLine) {

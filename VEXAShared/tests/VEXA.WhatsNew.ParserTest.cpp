@@ -128,3 +128,31 @@ TEST(VEXAWhatsNewParser, Errors) {
   EXPECT_THROW(TVEXAWhatsNewParser::Parse("<WhatsNew", &W, nullptr), VEXA::Xml::Lib::EVEXAXmlDOMParseError);
   EXPECT_NO_THROW(TVEXAWhatsNewParser::Parse("<WhatsNew><Version>2</Version></WhatsNew>", &W, nullptr));
 }
+
+TEST(VEXAWhatsNewParser, ExportRefusesTextsXmlCannotCarryAndKeepsTheOldFile) {
+  const std::string File = (std::filesystem::temp_directory_path() /
+                            ("vexa_wn_bad_" + std::to_string(::getpid()) + ".xml"))
+                               .string();
+  TVEXAWhatsNew Good;
+  Good.ItemList->Add(1, "fine", "1.0", EncodeDate(2024, 1, 2), wnctNew, wnprNormal, "Common", 0);
+  TVEXAWhatsNewParser::SaveToFile(Good, File, false);
+
+  struct TCase {
+    std::string Description, Version, Module, Field;
+  };
+  const TCase Cases[] = {{"bell \a", "1.0", "Common", "Description"},
+                         {"fine", std::string("1\0", 2), "Common", "Version"},
+                         {"fine", "1.0", "bad \xff UTF-8", "Module"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Field);
+    TVEXAWhatsNew Bad;
+    Bad.ItemList->Add(7, C.Description, C.Version, EncodeDate(2024, 1, 2), wnctNew, wnprNormal, C.Module, 0);
+    EXPECT_EQ(MessageOf([&] { TVEXAWhatsNewParser::SaveToFile(Bad, File, false); }),
+              "What's-new item 7 cannot be written: its " + C.Field + " holds a character that XML cannot carry");
+    TVEXAWhatsNew Back;
+    TVEXAWhatsNewParser::ParseFile(File, &Back, nullptr);
+    ASSERT_EQ(Back.ItemList->Count(), 1);
+    EXPECT_EQ((*Back.ItemList)[0]->Description, "fine");
+  }
+  std::filesystem::remove(File);
+}
