@@ -1,0 +1,186 @@
+#include "domain/tests/DomainTestDb.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "VEXAShared/RTL/SysUtils.h"
+#include "server/AppServer/Database/ZorServer.Schema.h"
+#include "server/AppServer/ZorServer.AppServer.h"
+#include "server/VEXA.RemoteService.h"
+#include "server/uLegacyDataSvcClient.h"
+#include "server/uLegacyQueryInterface.h"
+
+namespace DomainTestDb {
+
+namespace fs = std::filesystem;
+namespace Db = ZorServer::Database;
+using namespace uVEXADatabaseAbstractLayer;
+
+namespace {
+
+std::string ToolsScript() {
+  return (fs::path(VEXA_TEST_DATA_DIR) / "../../../tools/pg-test-cluster.sh").string();
+}
+
+// Exports the settings of the PostgreSQL cluster (PGHOST, PGPORT, ...): the fixture's under ctest,
+// else one started here for this run and stopped at its end.
+class TPostgresEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string EnvFile = VEXA_PG_ENV_FILE;
+    if (!fs::exists(EnvFile)) {
+      FOwnEnvFile = (fs::temp_directory_path() / ("zor-domain-pg-" + std::to_string(::getpid()) + ".env")).string();
+      if (std::system((ToolsScript() + " start " + FOwnEnvFile + " >/dev/null").c_str()) != 0) return;
+      EnvFile = FOwnEnvFile;
+    }
+    std::ifstream In(EnvFile);
+    for (std::string Line; std::getline(In, Line);) {
+      if (Line.rfind("export ", 0) != 0) continue;
+      Line = Line.substr(7);
+      size_t Eq = Line.find('=');
+      if (Eq == std::string::npos) continue;
+      std::string Value = Line.substr(Eq + 1);
+      if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'') Value = Value.substr(1, Value.size() - 2);
+      ::setenv(Line.substr(0, Eq).c_str(), Value.c_str(), 1);
+    }
+    Available() = std::getenv("PGPORT") != nullptr;
+  }
+  void TearDown() override {
+    if (!FOwnEnvFile.empty()) std::system((ToolsScript() + " stop " + FOwnEnvFile + " >/dev/null").c_str());
+  }
+  static bool& Available() {
+    static bool Value = false;
+    return Value;
+  }
+
+ private:
+  std::string FOwnEnvFile;
+};
+
+[[maybe_unused]] const auto* const PostgresEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TPostgresEnvironment);
+
+int& DatabaseCounter() {
+  static int N = 0;
+  return N;
+}
+
+}  // namespace
+
+::testing::internal::ParamGenerator<std::string> AllBackends() {
+  return ::testing::ValuesIn(std::vector<std::string>{"sqlite", "postgresql"});
+}
+
+std::string BackendName(const ::testing::TestParamInfo<std::string>& Info) {
+  return Info.param == "sqlite" ? "SQLite" : "PostgreSQL";
+}
+
+bool PostgresAvailable() {
+  return TPostgresEnvironment::Available();
+}
+
+struct TDomainTestDb::TImpl {
+  std::string File, PgName;
+  std::shared_ptr<Db::TDatabase> Database;
+  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
+  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connection;
+  std::unique_ptr<TVEXAAbstractConnection> Main;
+};
+
+TDomainTestDb::TDomainTestDb(const std::string& Kind) : FImpl(std::make_unique<TImpl>()) {
+  const std::string Tag = std::to_string(::getpid()) + "_" + std::to_string(++DatabaseCounter());
+  std::string ConnectionString;
+  if (Kind == "sqlite") {
+    FImpl->File = (fs::temp_directory_path() / ("zor-domain-" + Tag + ".db")).string();
+    ConnectionString = "sqlite:" + FImpl->File;
+  } else {
+    FImpl->PgName = "zor_domain_" + Tag;
+    Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("CREATE DATABASE " + FImpl->PgName);
+    ConnectionString = "postgresql:///" + FImpl->PgName;
+  }
+  FImpl->Database = Db::TDatabase::Open(ConnectionString);
+  {
+    auto L = FImpl->Database->Acquire();
+    auto Dialect = FImpl->Database->Kind() == Db::TBackendKind::bkSQLite ? ZorServer::Schema::TSchemaDialect::sdSQLite
+                                                                         : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
+    for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+  }
+  FImpl->Server = std::make_unique<ZorServer::AppServer::TAppServer>(FImpl->Database);
+  FImpl->Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
+      std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FImpl->Server));
+  FImpl->Connection->SetSessionID(FImpl->Server->SessionList().Open(1, "tester", 0));
+  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(FImpl->Connection.get());
+  uLegacyQueryInterface::InitializeUnit();
+  FImpl->Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
+  DefaultConnection() = FImpl->Main.get();
+}
+
+TDomainTestDb::~TDomainTestDb() {
+  DefaultConnection() = nullptr;
+  uLegacyQueryInterface::FinalizeUnit();
+  uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
+  FImpl->Main.reset();
+  FImpl->Connection.reset();
+  FImpl->Server.reset();
+  FImpl->Database.reset();
+  if (!FImpl->File.empty()) {
+    std::error_code Ignored;
+    for (const char* Suffix : {"", "-wal", "-shm"}) fs::remove(FImpl->File + Suffix, Ignored);
+  }
+  if (!FImpl->PgName.empty()) {
+    try {
+      Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FImpl->PgName);
+    } catch (const std::exception&) {
+      // A database left behind goes with the throwaway cluster.
+    }
+  }
+}
+
+void TDomainTestDb::LoadFixture(const std::string& FileName) {
+  const fs::path Path = fs::path(VEXA_TEST_DATA_DIR) / FileName;
+  std::ifstream In(Path);
+  if (!In) throw SysUtils::Exception("Cannot open the fixture " + Path.string());
+  auto& Client = uLegacyDataSvcClient::LegacyDataSvcClient();
+  Client.StartTransaction();
+  try {
+    for (std::string Line; std::getline(In, Line);) {
+      Line = SysUtils::Trim(Line);
+      if (Line.empty() || Line.rfind("--", 0) == 0) continue;
+      Exec(Line);
+    }
+    Client.Commit();
+  } catch (...) {
+    Client.Rollback();
+    throw;
+  }
+}
+
+void TDomainTestDb::Exec(const std::string& SQL) {
+  TVEXAAbstractQuery Q("qryFixture");
+  Q.SetSQLText(SQL);
+  Q.ExecSQL();
+}
+
+Db::TDatabase& TDomainTestDb::Database() {
+  return *FImpl->Database;
+}
+
+TVEXAAbstractConnection& TDomainTestDb::Main() {
+  return *FImpl->Main;
+}
+
+void TDomainBackendTest::SetUp() {
+  if (GetParam() == "postgresql") {
+    ASSERT_TRUE(PostgresAvailable()) << "the PostgreSQL test cluster did not start";
+  }
+  FDb = std::make_unique<TDomainTestDb>(GetParam());
+}
+
+void TDomainBackendTest::TearDown() {
+  FDb.reset();
+}
+
+}  // namespace DomainTestDb
