@@ -27,5 +27,6 @@ void RegisterEdiCommand(CLI::App& App);
 void RegisterLedgerCommand(CLI::App& App);
 void RegisterHl7Command(CLI::App& App);
 void RegisterMailMergeCommand(CLI::App& App);
+void RegisterPatientCommand(CLI::App& App);
 
 }  // namespace Commands

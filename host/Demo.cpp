@@ -13,6 +13,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Application server", DemoServer},
       {"Login session and server-backed configuration", DemoLogin},
       {"Query layer", DemoQuery},
+      {"Patients of one family and their coverage", DemoPatients},
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},

@@ -30,6 +30,7 @@ void DemoPlugIns(TDemoContext& Ctx);
 void DemoServer(TDemoContext& Ctx);
 void DemoLogin(TDemoContext& Ctx);
 void DemoQuery(TDemoContext& Ctx);
+void DemoPatients(TDemoContext& Ctx);
 void DemoConfig(TDemoContext& Ctx);
 void DemoX12Envelope(TDemoContext& Ctx);
 void DemoEdi(TDemoContext& Ctx);

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   Commands::RegisterLedgerCommand(App);
   Commands::RegisterHl7Command(App);
   Commands::RegisterMailMergeCommand(App);
+  Commands::RegisterPatientCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

@@ -638,6 +638,19 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
     L.Insert("DatMinRS", {{"DataMiningResultID", fmt::format("5D1E2F3A4B5C6D7E8F9A{:012d}", ++Result)},
                           {"DataMiningID", "5D1E2F3A4B5C6D7E8F9A0B1C2D3E4F50"}, {"PatientID", Id(P)}});
   }
+
+  // Every guarantor gives a work phone, numbered after all the other phones so that the rows above
+  // keep their ids.
+  {
+    TExecResult Q = Db.ExecuteLegacy(
+        C, "SELECT PatientID FROM Patients WHERE ResponsiblePatientID = 0 ORDER BY PatientID", {});
+    for (const auto& Row : Q.Table.Rows) {
+      const long G = static_cast<long>(Row[0].AsInteger());
+      L.Insert("PatFone", {{"PatientPhoneNumberID", Id(9000 + G)}, {"PatientID", Id(G)}, {"PhoneType", "Work"},
+                           {"PhoneNumber", fmt::format("217555{:04}", 8000 + G)},
+                           {"PhoneExtension", fmt::format("{}", 100 + G)}});
+    }
+  }
 }
 
 }  // namespace ZorServer::DemoData
