@@ -3,9 +3,6 @@
 #include "VEXAShared/RTL/Classes.h"
 #include "VEXAShared/RTL/Platform.h"
 #include "VEXAShared/VEXA.DataList.h"
-#include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
-#include "server/AppServer/ZorServer.Setup.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
 
@@ -107,27 +104,18 @@ TVEXAConnection::TVEXAConnection(std::string AName, const std::string& AConnecti
       throw EVEXAConnectionError(E.Message());
     }
   } else if (StartsWith(S, "sqlite:") || StartsWith(S, "postgresql://") || StartsWith(S, "postgres://")) {
-    if (StartsWith(S, "sqlite:")) {
-      // Opening a missing file would create an empty database; say what to do instead.
-      const std::string Path = S.substr(std::strlen("sqlite:"));
-      if (!Platform::FileExists(Path))
-        throw EVEXAConnectionError("The database " + Path +
-                                   " does not exist (create it with \"zor db init --db " + S + "\")");
-    }
+    // The embedded server: made by the factory the program registered (the framework does not
+    // link a server of its own).
+    auto Factory = VEXA::RemoteService::FindChannelFactory(S);
+    if (!Factory)
+      throw EVEXAConnectionError("This program has no embedded application server for \"" + FDescription +
+                                 "\": connect to a server with http://HOST:PORT");
     try {
-      FDatabase = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open(S));
-      if (!ZorServer::Setup::SchemaExists(*FDatabase))
-        throw EVEXAConnectionError("The database " + FDescription +
-                                   " holds no practice (create it with \"zor db init\")");
-      FServer = std::make_unique<ZorServer::AppServer::TAppServer>(
-          FDatabase, ZorServer::AppServer::LoadOptions(*FDatabase));
-    } catch (const EVEXAConnectionError&) {
-      throw;
+      FService = std::make_unique<TServiceConnection>(Factory(S));
     } catch (const SysUtils::Exception& E) {
       throw EVEXAConnectionError("The database " + FDescription + " cannot be opened: " + E.Message());
     }
-    FService = std::make_unique<TServiceConnection>(
-        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
+    FEmbedded = true;
   } else {
     throw EVEXAConnectionError("Unknown connection string \"" + FDescription +
                                "\": expected sqlite:PATH, postgresql://... or http://HOST:PORT");
@@ -148,9 +136,7 @@ TVEXAConnection::~TVEXAConnection() {
   } catch (const std::exception& E) {
     spdlog::trace("Connection {}: logout failed ({})", FName, E.what());
   }
-  FService.reset();
-  FServer.reset();
-  FDatabase.reset();
+  FService.reset();  // an embedded server and its database go with the channel
 }
 
 // ---- TVEXAGlobalsService ----------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 //
 // A connection is chosen by a connection string:
 //   sqlite:PATH, postgresql://...  an application server inside this process over that database,
-//                                  reached through the in-process channel (the embedded default);
+//                                  made by the channel factory the program registered for these
+//                                  strings (VEXA::RemoteService::RegisterChannelFactory; the host
+//                                  registers ZorServer::Embedded's), the embedded default;
 //   http://HOST:PORT, https://...  a "zor server" process, reached over HTTP.
 // Every connection owns one service channel with its session; the remote-service objects of the
 // application share the current connection's channel and register here while they exist.
@@ -21,13 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace ZorServer::AppServer {
-class TAppServer;
-}
-namespace ZorServer::Database {
-class TDatabase;
-}
 
 namespace uVEXAGlobalsMW {
 
@@ -59,8 +54,8 @@ class TVEXASodiumEncryption : public Interfaces::TInterfacedObject, public uVEXA
   std::string FKey;
 };
 
-// One connection to an application server. Owns the channel and, for an embedded server, the
-// server object and its database.
+// One connection to an application server. Owns the channel (which, for an embedded server, owns
+// the server object and its database).
 class TVEXAConnection {
  public:
   // Opens nothing on the network: an unreachable HTTP server shows at the first call.
@@ -76,16 +71,13 @@ class TVEXAConnection {
   const std::string& Name() const { return FName; }
   // The connection string with any password masked, for messages and traces.
   const std::string& Description() const { return FDescription; }
-  bool Embedded() const { return FServer != nullptr; }
+  bool Embedded() const { return FEmbedded; }
   VEXA::RemoteService::TServiceConnection& Service() { return *FService; }
-  // The embedded server, or nullptr for a remote one.
-  ZorServer::AppServer::TAppServer* Server() const { return FServer.get(); }
 
  private:
   std::string FName;
   std::string FDescription;
-  std::shared_ptr<ZorServer::Database::TDatabase> FDatabase;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> FServer;
+  bool FEmbedded = false;
   std::unique_ptr<VEXA::RemoteService::TServiceConnection> FService;
 };
 

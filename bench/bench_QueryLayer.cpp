@@ -45,6 +45,8 @@ struct TBench {
             "INSERT INTO Trans (TransactionID, PatientID, TransactionType, TransactionAmount, PostStatus) "
             "VALUES (?1, ?2, ?3, ?4, ?5)",
             {TValue(I), TValue(I % 50), TValue("V"), TValue(I * 1.25), TValue("P")});
+      // The session's user: the server reads his rights from Users.
+      L->Execute("INSERT INTO Users (UserID, UserName, UserType, UserInactive) VALUES (1, 'bench', 'U', 'F')", {});
       L->Commit();
     }
     Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database);

@@ -16,7 +16,7 @@ void RegisterDbCommand(CLI::App& App) {
   auto* Db = App.add_subcommand("db", "Practice database administration");
   Db->require_subcommand(1);
   auto* Init = Db->add_subcommand("init", "Create the practice schema and the first administrator");
-  static std::string ConnStr, Admin = "admin", Cost = "interactive";
+  static std::string ConnStr, Admin = "admin", Cost = "interactive", Role;
   static bool WithDemo = false;
   Init->add_option("--db", ConnStr, "Database: sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE")->required();
   Init->add_option("--admin", Admin, "User name of the first administrator")->capture_default_str();
@@ -24,6 +24,9 @@ void RegisterDbCommand(CLI::App& App) {
   Init->add_option("--hash-cost", Cost, "Password hashing cost: interactive, or minimum for throwaway databases")
       ->check(CLI::IsMember({"interactive", "minimum"}))
       ->capture_default_str();
+  Init->add_option("--role", Role,
+                   "PostgreSQL: name base of the roles made for the server (ROLE_server, ROLE_user, ROLE_admin; "
+                   "default: the database's name). Their password is read from ZOR_DB_ROLE_PASSWORD when set");
   Init->callback([] {
     ZorServer::Setup::TInitOptions O;
     O.AdminName = Admin;
@@ -40,10 +43,15 @@ void RegisterDbCommand(CLI::App& App) {
     }
     if (O.AdminPassword.empty())
       throw SysUtils::EAbort("No administrator password given (set ZOR_PASSWORD or type it on standard input)");
+    O.RoleBase = Role;
+    if (const char* RolePassword = std::getenv("ZOR_DB_ROLE_PASSWORD")) O.RolePassword = RolePassword;
     auto Database = ZorServer::Database::TDatabase::Open(ConnStr, 1);
-    ZorServer::Setup::InitDatabase(*Database, O);
+    auto Made = ZorServer::Setup::InitDatabase(*Database, O);
     std::cout << "Created the practice database " << Database->Description() << " with administrator \"" << Admin
               << "\"" << (WithDemo ? " and the demo practice" : "") << ".\n";
+    if (!Made.ServerRole.empty())
+      std::cout << "Run \"zor server\" as the role " << Made.ServerRole << " (user=" << Made.ServerRole
+                << " in its connection string); it runs users' statements as the roles of the same name base.\n";
   });
 }
 

@@ -20,13 +20,17 @@ void AddSessionOptions(CLI::App& Cmd, TSessionOptions& Options) {
   auto* Db = Cmd.add_option("--db", Options.Db,
                             "Embedded server over this database: sqlite:PATH or postgresql://... (default: " +
                                 DefaultDatabase() + ")");
-  auto* Server = Cmd.add_option("--server", Options.Server, "Application server to use: http://HOST:PORT");
+  auto* Server =
+      Cmd.add_option("--server", Options.Server, "Application server to use: http://HOST:PORT or https://HOST:PORT");
+  Cmd.add_option("--ca", Options.CA,
+                 "CA certificate (PEM) that signed the https server's certificate (default: the system's trusted CAs)")
+      ->check(CLI::ExistingFile);
   Db->excludes(Server);
   Server->excludes(Db);
 }
 
 std::string ConnectionStringOf(const TSessionOptions& Options) {
-  if (!Options.Server.empty()) return Options.Server;
+  if (!Options.Server.empty()) return Options.CA.empty() ? Options.Server : Options.Server + "?ca=" + Options.CA;
   if (Options.Db.empty()) return DefaultDatabase();
   if (Options.Db.find(':') == std::string::npos) return "sqlite:" + Options.Db;
   return Options.Db;

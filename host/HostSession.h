@@ -18,12 +18,13 @@ namespace HostSession {
 struct TSessionOptions {
   std::string User = "admin";
   std::string Db;      // sqlite:PATH, postgresql://..., or a plain file path
-  std::string Server;  // http://HOST:PORT
+  std::string Server;  // http://HOST:PORT or https://HOST:PORT
+  std::string CA;      // https: the CA certificate (PEM) the server's certificate is checked against
 };
 
 // The database "zor db init --demo" and "zor demo" create by default.
 std::string DefaultDatabase();
-// Adds --user, --db and --server to a subcommand.
+// Adds --user, --db, --server and --ca to a subcommand.
 void AddSessionOptions(CLI::App& Cmd, TSessionOptions& Options);
 // The connection string the options choose.
 std::string ConnectionStringOf(const TSessionOptions& Options);

@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "VEXAShared/RTL/SysUtils.h"
+#include "server/AppServer/ZorServer.Embedded.h"
 #include "VEXAShared/VEXA.VersionLib.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -26,6 +27,8 @@ static std::string VersionText() {
 }
 
 int main(int argc, char** argv) {
+  // sqlite: and postgresql:// connection strings open the application server inside this process.
+  ZorServer::Embedded::RegisterEmbeddedServer();
   CLI::App App{"zor - the ZorLib command-line host: practice data, EDI, HL7 and more"};
   App.set_version_flag("--version", VersionText());
   App.add_flag("--trace", Commands::GlobalOptions().Trace, "Write developer trace output to standard error");

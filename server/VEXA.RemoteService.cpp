@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace VEXA::RemoteService {
 
@@ -100,31 +101,19 @@ std::string EncodeRequest(const TServiceCall& Call) {
   return Out;
 }
 
-TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson) {
+TServiceCall DecodeRequestEnvelope(std::string_view Text, std::string_view& ParamsText) {
   VEXA::ServiceJson::TReader R(Text);
   if (R.Peek() != '{') BadMessage("not a JSON object");
   TServiceCall Call;
   bool HasLibrary = false, HasInterface = false, HasMethod = false, HasSession = false, HasParams = false;
-  std::string_view ParamsText;  // params written before the method: read once the method is known
   std::string Scratch;
-
-  auto ReadParams = [&](VEXA::ServiceJson::TReader& P) {
-    if (P.Peek() != '{') BadMessage("\"params\" is not an object");
-    P.ReadObject([&](std::string_view Key) {
-      std::string Name(Key);
-      if (KeepAsJson && KeepAsJson(Call, Name))
-        Call.Params.push_back({std::move(Name), TValue::Json(std::string(P.SkipValue()))});
-      else
-        Call.Params.push_back({std::move(Name), P.ReadValue()});
-    });
-  };
+  ParamsText = {};
   auto ReadText = [&](const char* Key, bool& Seen, std::string& To) {
     if (Seen) BadMessage(fmt::format("\"{}\" given twice", Key));
     Seen = true;
     if (R.Peek() != '"') BadMessage(fmt::format("\"{}\" missing or not a string", Key));
     To = R.ReadString(Scratch);
   };
-
   R.ReadObject([&](std::string_view Key) {
     if (Key == "library") {
       ReadText("library", HasLibrary, Call.Library);
@@ -138,10 +127,8 @@ TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson)
     } else if (Key == "params") {
       if (HasParams) BadMessage("\"params\" given twice");
       HasParams = true;
-      if (HasLibrary && HasInterface && HasMethod)
-        ReadParams(R);
-      else
-        ParamsText = R.SkipValue();
+      if (R.Peek() != '{') BadMessage("\"params\" is not an object");
+      ParamsText = R.SkipValue();
     } else {
       R.SkipValue();
     }
@@ -150,10 +137,30 @@ TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson)
   if (!HasLibrary) BadMessage("\"library\" missing or not a string");
   if (!HasInterface) BadMessage("\"interface\" missing or not a string");
   if (!HasMethod) BadMessage("\"method\" missing or not a string");
-  if (!ParamsText.empty()) {
-    VEXA::ServiceJson::TReader P(ParamsText);
-    ReadParams(P);
-  }
+  return Call;
+}
+
+void DecodeRequestParams(std::string_view ParamsText, TServiceCall& Call, const TKeepAsJson& KeepAsJson,
+                         std::size_t ValueLimit) {
+  if (ParamsText.empty()) return;
+  VEXA::ServiceJson::TReader P(ParamsText);
+  P.SetValueLimit(ValueLimit);
+  if (P.Peek() != '{') BadMessage("\"params\" is not an object");
+  std::size_t Count = 0;
+  P.ReadObject([&](std::string_view Key) {
+    if (++Count > ValueLimit) BadMessage("too many values");
+    std::string Name(Key);
+    if (KeepAsJson && KeepAsJson(Call, Name))
+      Call.Params.push_back({std::move(Name), TValue::Json(std::string(P.SkipValue()))});
+    else
+      Call.Params.push_back({std::move(Name), P.ReadValue()});
+  });
+}
+
+TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson) {
+  std::string_view ParamsText;
+  TServiceCall Call = DecodeRequestEnvelope(Text, ParamsText);
+  DecodeRequestParams(ParamsText, Call, KeepAsJson);
   return Call;
 }
 
@@ -216,10 +223,12 @@ THTTPChannel::THTTPChannel(const std::string& Url, const std::string& CACertFile
   FImpl->Client.set_read_timeout(60, 0);  // a stalled answer is given up; SetTimeoutSeconds widens it
   FImpl->Client.set_write_timeout(300, 0);
   if (Url.rfind("https://", 0) == 0) {
-    if (CACertFile.empty())
-      FImpl->Client.enable_server_certificate_verification(false);
-    else
+    FImpl->Client.enable_server_certificate_verification(true);
+    if (!CACertFile.empty()) {
+      if (access(CACertFile.c_str(), R_OK) != 0)
+        throw EServiceTransportError(fmt::format("The CA certificate file \"{}\" cannot be read", CACertFile));
       FImpl->Client.set_ca_cert_path(CACertFile.c_str());
+    }
   }
 }
 
@@ -234,6 +243,11 @@ void THTTPChannel::SetTimeoutSeconds(int Seconds) {
 std::string THTTPChannel::Send(const std::string& RequestText) {
   std::lock_guard G(FLock);
   auto Res = FImpl->Client.Post(kServicePath, RequestText, "application/json");
+  if (!Res && Res.error() == httplib::Error::SSLServerVerification)
+    throw EServiceTransportError(fmt::format(
+        "The certificate of the server at {} was refused: it is not signed by a trusted authority or does not "
+        "name this host (name the practice's CA with --ca FILE)",
+        FUrl));
   if (!Res)
     throw EServiceTransportError(
         fmt::format("Could not reach the server at {}: {}", FUrl, httplib::to_string(Res.error())));
@@ -243,8 +257,43 @@ std::string THTTPChannel::Send(const std::string& RequestText) {
   return std::move(Res->body);
 }
 
-std::unique_ptr<IServiceChannel> OpenRemoteChannel(const std::string& Url) {
-  return std::make_unique<THTTPChannel>(Url);
+std::unique_ptr<IServiceChannel> OpenRemoteChannel(const std::string& Url, const std::string& CACertFile) {
+  auto Query = Url.find("?ca=");
+  if (Query == std::string::npos) return std::make_unique<THTTPChannel>(Url, CACertFile);
+  return std::make_unique<THTTPChannel>(Url.substr(0, Query), CACertFile.empty() ? Url.substr(Query + 4) : CACertFile);
+}
+
+// ---- channel factories -----------------------------------------------------------------------
+
+namespace {
+struct TChannelFactories {
+  std::mutex Lock;
+  std::map<std::string, TChannelFactory> ByPrefix;
+};
+TChannelFactories& ChannelFactories() {
+  static auto* F = new TChannelFactories;  // lives until exit, like the fault registry
+  return *F;
+}
+}  // namespace
+
+void RegisterChannelFactory(const std::string& Prefix, TChannelFactory Factory) {
+  auto& F = ChannelFactories();
+  std::lock_guard G(F.Lock);
+  F.ByPrefix[Prefix] = std::move(Factory);
+}
+
+void UnregisterChannelFactory(const std::string& Prefix) {
+  auto& F = ChannelFactories();
+  std::lock_guard G(F.Lock);
+  F.ByPrefix.erase(Prefix);
+}
+
+TChannelFactory FindChannelFactory(const std::string& ConnectionString) {
+  auto& F = ChannelFactories();
+  std::lock_guard G(F.Lock);
+  for (const auto& [Prefix, Factory] : F.ByPrefix)
+    if (ConnectionString.rfind(Prefix, 0) == 0) return Factory;
+  return {};
 }
 
 // ---- connection and services -----------------------------------------------------------------

@@ -108,6 +108,13 @@ std::string EncodeRequest(const TServiceCall& Call);
 void EncodeRequest(const TServiceCall& Call, std::string& Out);
 // EServiceMessageError when malformed (also when a parameter kept as JSON text is).
 TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson = {});
+// A request in two steps, for a server that checks the method and the session before it spends
+// memory on the parameters: first library, interface, method and session (the parameters are only
+// checked to be well-formed JSON and left as text in ParamsText), then the parameters, building at
+// most ValueLimit fields and items.
+TServiceCall DecodeRequestEnvelope(std::string_view Text, std::string_view& ParamsText);
+void DecodeRequestParams(std::string_view ParamsText, TServiceCall& Call, const TKeepAsJson& KeepAsJson,
+                         std::size_t ValueLimit = static_cast<std::size_t>(-1));
 std::string EncodeResponse(const TServiceResponse& Response);
 std::string EncodeFault(std::string_view FaultClass, std::string_view Message);
 // Decodes an answer; a fault is raised through RaiseFault.
@@ -148,8 +155,9 @@ private:
 // Calls through one channel are serialised.
 class THTTPChannel : public IServiceChannel {
 public:
-  // For https, CACertFile (when given) is trusted and the certificate is verified; without it
-  // verification is off, which is only fit for a loopback test server.
+  // For https the server's certificate is always verified, host name included: against the
+  // system's trusted authorities, or against CACertFile (PEM) when given (a practice's own CA).
+  // A certificate that fails is refused with EServiceTransportError; nothing turns checking off.
   explicit THTTPChannel(const std::string& Url, const std::string& CACertFile = {});
   ~THTTPChannel() override;
   std::string Send(const std::string& RequestText) override;
@@ -162,6 +170,16 @@ private:
   std::mutex FLock;
   std::unique_ptr<TImpl> FImpl;
 };
+
+// Channels for connection strings other than http:// and https:// (an application server inside
+// this process over a database, "sqlite:PATH", "postgresql://..."): the program that links a server
+// registers the factory for their prefixes, so that the framework that opens connections does not
+// depend on the server. A later registration of a prefix replaces the earlier one.
+using TChannelFactory = std::function<std::unique_ptr<IServiceChannel>(const std::string& ConnectionString)>;
+void RegisterChannelFactory(const std::string& Prefix, TChannelFactory Factory);
+void UnregisterChannelFactory(const std::string& Prefix);
+// The factory registered for the beginning of ConnectionString; empty when there is none.
+TChannelFactory FindChannelFactory(const std::string& ConnectionString);
 
 // The path the server answers calls on.
 inline constexpr const char* kServicePath = "/zor/svc";
@@ -223,7 +241,9 @@ private:
   std::string FInterface;
 };
 
-// Opens a channel from a connection string: "http://HOST:PORT" or "https://HOST:PORT".
-std::unique_ptr<IServiceChannel> OpenRemoteChannel(const std::string& Url);
+// Opens a channel from a connection string: "http://HOST:PORT" or "https://HOST:PORT", the latter
+// optionally naming the CA its certificate is checked against: "https://HOST:PORT?ca=FILE".
+// CACertFile, when given, takes the place of a CA named in the string.
+std::unique_ptr<IServiceChannel> OpenRemoteChannel(const std::string& Url, const std::string& CACertFile = {});
 
 }  // namespace VEXA::RemoteService

@@ -362,6 +362,7 @@ TValue TReader::BuildRecord() {
     SkipSpace();
     if (FP == FEnd || *FP != ':') BadMessage("not a JSON text");
     ++FP;
+    if (FValueBudget-- == 0) BadMessage("too many values");
     TValue Value = ReadValue();
     Fields.push_back({std::string(Key), std::move(Value)});
     if (!Next('}')) break;
@@ -379,6 +380,7 @@ TValue TReader::BuildArray() {
   std::vector<TValue>& Items = FItemScratch[static_cast<std::size_t>(FDepth)];
   Items.clear();
   for (;;) {
+    if (FValueBudget-- == 0) BadMessage("too many values");
     Items.push_back(ReadValue());
     if (!Next(']')) break;
   }

@@ -54,6 +54,11 @@ class TReader {
  public:
   explicit TReader(std::string_view Text) : FP(Text.data()), FEnd(Text.data() + Text.size()) {}
 
+  // At most Limit fields and items are built from here on (ReadValue, ReadDocument); more raise
+  // EServiceMessageError. Skipped values do not count. A message from outside is decoded with a
+  // limit, so that its memory stays in proportion to what the receiver accepts.
+  void SetValueLimit(std::size_t Limit) { FValueBudget = Limit; }
+
   // The whole text as one value; EServiceMessageError when anything but white space follows.
   TValue ReadDocument();
   // The next value, built.
@@ -126,6 +131,7 @@ class TReader {
   const char* FP;
   const char* FEnd;
   int FDepth = 0;
+  std::size_t FValueBudget = static_cast<std::size_t>(-1);
   // Fields and items of the composites being built, one list per depth: a composite gets a vector
   // of its exact size, and the scratch capacity is reused by every sibling at that depth.
   std::array<std::vector<TNamedValue>, kMaxDepth + 1> FFieldScratch;

@@ -1,12 +1,16 @@
 #include "server/AppServer/ZorServer.AppServer.h"
 
+#include "server/AppServer/Database/ZorServer.AccessRules.h"
 #include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.Passwords.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+#include <optional>
 
 namespace ZorServer::AppServer {
 
@@ -16,6 +20,9 @@ using VEXA::ServiceValue::TValue;
 using VEXA::ServiceValue::TValueKind;
 
 namespace {
+
+// Longer passwords are refused rather than hashed.
+constexpr std::size_t kMaxPasswordBytes = 1024;
 
 const TValue& Arg(const TServiceCall& Call, std::string_view Name) {
   const TValue* V = Call.FindParam(Name);
@@ -39,6 +46,14 @@ std::int64_t IntArg(const TServiceCall& Call, std::string_view Name) {
     throw EServiceParameterError(
         fmt::format("{}.{}: parameter \"{}\" must be an integer", Call.Interface, Call.Method, Name));
   }
+}
+
+// A name from a client as it may go into the log: control characters cannot forge log lines.
+std::string Printable(std::string_view S) {
+  std::string Out(S);
+  for (char& C : Out)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = '?';
+  return Out;
 }
 
 std::string Upper(std::string_view S) {
@@ -139,6 +154,16 @@ TAppServerOptions LoadOptions(Database::TDatabase& Db) {
     long M = std::strtol(Minutes.c_str(), nullptr, 10);
     if (M > 0) O.SessionIdleTimeout = std::chrono::minutes(M);
   }
+  auto Positive = [&](const char* Name, long Default) {
+    std::string Text = ReadSetting(Db, Name);
+    long V = Text.empty() ? 0 : std::strtol(Text.c_str(), nullptr, 10);
+    return V > 0 ? V : Default;
+  };
+  O.HashCost = Passwords::HashCostFromText(ReadSetting(Db, "PasswordHashCost"));
+  O.MaxRequestBytes = static_cast<std::size_t>(Positive("MaxRequestMB", 64)) << 20;
+  O.StatementLimits.Time = std::chrono::seconds(Positive("StatementTimeoutSeconds", 30));
+  O.StatementLimits.ResultBytes = static_cast<std::size_t>(Positive("MaxResultMB", 256)) << 20;
+  O.LockoutFailures = static_cast<int>(Positive("LoginLockoutFailures", 10));
   std::string PlugIns = ReadSetting(Db, "ServerPlugIns");
   std::size_t P = 0;
   while (P < PlugIns.size()) {
@@ -153,15 +178,104 @@ TAppServerOptions LoadOptions(Database::TDatabase& Db) {
 }
 
 TAppServer::TAppServer(std::shared_ptr<Database::TDatabase> Db, TAppServerOptions Options)
-    : FDb(std::move(Db)), FOptions(std::move(Options)), FSessions(FOptions.SessionIdleTimeout) {}
+    : FDb(std::move(Db)), FOptions(std::move(Options)), FSessions(FOptions.SessionIdleTimeout) {
+  // A PostgreSQL practice may be served by several servers: their sessions live in the database.
+  if (FDb->Kind() == Database::TBackendKind::bkPostgreSQL) FSessions.SetStore(FDb.get());
+}
 
-std::string TAppServer::Dispatch(std::string_view RequestText) {
+// The services: who may call them, and what they run.
+struct TAppServer::TMethod {
+  const char* Interface;
+  const char* Method;
+  bool NeedsSession;
+  TServiceResponse (*Run)(TAppServer& App, const TServiceCall& Call, const Sessions::TSession* S,
+                          std::string_view PeerAddress);
+};
+
+const TAppServer::TMethod* TAppServer::FindMethod(const TServiceCall& Call) {
+  using S = const Sessions::TSession*;
+  static const TMethod Methods[] = {
+      {"LoginSvc", "Login", false, [](TAppServer& A, const TServiceCall& C, S, std::string_view P) { return A.Login(C, P); }},
+      {"LoginSvc", "Logout", true,
+       [](TAppServer& A, const TServiceCall& C, S, std::string_view) {
+         A.FSessions.Close(C.SessionID);
+         return TServiceResponse();
+       }},
+      {"LoginSvc", "GetServerPlugIns", true,
+       [](TAppServer& A, const TServiceCall&, S, std::string_view) {
+         std::string Text;
+         for (const auto& [Id, File] : A.FOptions.PlugIns) Text += Id + "=" + File + "\r\n";
+         return TServiceResponse().Add("Result", Text);
+       }},
+      {"LoginSvc", "CheckPlugIns", true, [](TAppServer& A, const TServiceCall& C, S, std::string_view) { return A.CheckPlugIns(C); }},
+      {"LoginSvc", "ChangePassword", true,
+       [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.ChangePassword(C, *X); }},
+      {"LoginSvc", "UnlockUser", true, [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.UnlockUser(C, *X); }},
+      {"LegacySvc", "NextAutonumberID", true,
+       [](TAppServer& A, const TServiceCall& C, S, std::string_view) { return A.NextAutonumberID(C); }},
+      {"LegacySvc", "ReadConfig", true, [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.ReadConfig(C, *X); }},
+      {"LegacySvc", "WriteConfig", true,
+       [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.WriteConfig(C, *X); }},
+      {"LegacyDataSvc", "GetLegacyData", true,
+       [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.GetLegacyData(C, *X); }},
+      {"LegacyDataSvc", "LegacyExecSQL", true,
+       [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.LegacyExecSQL(C, *X); }},
+      {"SuperbillSvc", "InsertSuperbillTrack", true,
+       [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.InsertSuperbillTrack(C, *X); }},
+  };
+  if (Call.Library != VEXA::RemoteService::kZorSvrCore)
+    throw EServiceNotFound(fmt::format("Unknown service library \"{}\"", Call.Library));
+  for (const TMethod& M : Methods)
+    if (Call.Interface == M.Interface && Call.Method == M.Method) return &M;
+  throw EServiceNotFound(fmt::format("Unknown service method {}.{}.{}", Call.Library, Call.Interface, Call.Method));
+}
+
+Sessions::TSession TAppServer::CheckSession(const TServiceCall& Call) {
+  auto S = FSessions.Touch(Call.SessionID);
+  if (!S) throw EInvalidSession("The session is unknown or has expired: please log in again");
+  if (Sessions::TClock::now() - S->RightsRead > FOptions.RightsRefresh) {
+    // The user's kind and active flag are read again now and then, so that a change takes effect
+    // in the sessions already open.
+    TExecResult R = [&] {
+      auto L = FDb->Acquire();
+      return FDb->ExecuteLegacy(*L, "SELECT UserType, UserInactive FROM Users WHERE UserID = :UserID",
+                                {{"UserID", S->UserID}});
+    }();
+    auto Column = [&](std::size_t I) {
+      return R.Table.Rows.size() == 1 && !R.Table.Rows[0][I].IsNull()
+                 ? Upper(SysUtils::Trim(R.Table.Rows[0][I].AsString()))
+                 : std::string();
+    };
+    S->Active = R.Table.Rows.size() == 1 && Column(1) != "T";
+    S->Admin = S->Active && Column(0) == "A";
+    S->RightsRead = Sessions::TClock::now();
+    FSessions.SetRights(Call.SessionID, S->Admin, S->Active);
+  }
+  // A user made inactive keeps nothing of a session opened before.
+  if (!S->Active) {
+    FSessions.Close(Call.SessionID);
+    throw EInvalidSession("The user of this session is no longer active");
+  }
+  return *S;
+}
+
+std::string TAppServer::Dispatch(std::string_view RequestText, std::string_view PeerAddress) {
   try {
+    // The method and the session are checked before anything of the parameters is built: a
+    // caller without a session costs no more than the scan of his message.
+    std::string_view ParamsText;
+    TServiceCall Call = VEXA::RemoteService::DecodeRequestEnvelope(RequestText, ParamsText);
+    const TMethod* M = FindMethod(Call);
+    std::optional<Sessions::TSession> S;
+    if (M->NeedsSession) S = CheckSession(Call);
     // The statements of the data service are read straight from the message by the service.
-    TServiceCall Call = VEXA::RemoteService::DecodeRequest(RequestText, [](const TServiceCall& C, std::string_view) {
-      return C.Interface == "LegacyDataSvc" && (C.Method == "GetLegacyData" || C.Method == "LegacyExecSQL");
-    });
-    return VEXA::RemoteService::EncodeResponse(Handle(Call));
+    VEXA::RemoteService::DecodeRequestParams(
+        ParamsText, Call,
+        [](const TServiceCall& C, std::string_view) {
+          return C.Interface == "LegacyDataSvc" && (C.Method == "GetLegacyData" || C.Method == "LegacyExecSQL");
+        },
+        FOptions.MaxRequestValues);
+    return VEXA::RemoteService::EncodeResponse(Run(*M, Call, S ? &*S : nullptr, PeerAddress));
   } catch (const SysUtils::Exception& E) {
     return VEXA::RemoteService::EncodeFault(E.ClassName(), E.Message());
   } catch (const std::bad_alloc&) {
@@ -171,48 +285,37 @@ std::string TAppServer::Dispatch(std::string_view RequestText) {
   }
 }
 
-TServiceResponse TAppServer::Handle(const TServiceCall& Call) {
-  if (Call.Library != VEXA::RemoteService::kZorSvrCore)
-    throw EServiceNotFound(fmt::format("Unknown service library \"{}\"", Call.Library));
-  const std::string& I = Call.Interface;
-  const std::string& M = Call.Method;
-  if (I == "LoginSvc" && M == "Login") return Login(Call);
-
-  auto S = FSessions.Touch(Call.SessionID);
-  if (!S) throw EInvalidSession("The session is unknown or has expired: please log in again");
-  spdlog::trace("Call {}.{} by user {}", I, M, S->UserID);
-
-  if (I == "LoginSvc") {
-    if (M == "Logout") {
-      FSessions.Close(Call.SessionID);
-      return TServiceResponse();
-    }
-    if (M == "GetServerPlugIns") {
-      std::string Text;
-      for (const auto& [Id, File] : FOptions.PlugIns) Text += Id + "=" + File + "\r\n";
-      return TServiceResponse().Add("Result", Text);
-    }
-    if (M == "CheckPlugIns") return CheckPlugIns(Call);
-  } else if (I == "LegacySvc") {
-    if (M == "NextAutonumberID") return NextAutonumberID(Call);
-    if (M == "ReadConfig") return ReadConfig(Call, *S);
-    if (M == "WriteConfig") return WriteConfig(Call, *S);
-  } else if (I == "LegacyDataSvc") {
-    if (M == "GetLegacyData") return GetLegacyData(Call);
-    if (M == "LegacyExecSQL") return LegacyExecSQL(Call);
-  } else if (I == "SuperbillSvc") {
-    if (M == "InsertSuperbillTrack") return InsertSuperbillTrack(Call, *S);
-  }
-  throw EServiceNotFound(fmt::format("Unknown service method {}.{}.{}", Call.Library, I, M));
+TServiceResponse TAppServer::Handle(const TServiceCall& Call, std::string_view PeerAddress) {
+  const TMethod* M = FindMethod(Call);
+  std::optional<Sessions::TSession> S;
+  if (M->NeedsSession) S = CheckSession(Call);
+  return Run(*M, Call, S ? &*S : nullptr, PeerAddress);
 }
 
-TServiceResponse TAppServer::Login(const TServiceCall& Call) {
+TServiceResponse TAppServer::Run(const TMethod& M, const TServiceCall& Call, const Sessions::TSession* S,
+                                 std::string_view PeerAddress) {
+  if (S) spdlog::trace("Call {}.{} by user {}", Call.Interface, Call.Method, S->UserID);
+  return M.Run(*this, Call, S, PeerAddress);
+}
+
+TServiceResponse TAppServer::Login(const TServiceCall& Call, std::string_view PeerAddress) {
   const std::string UserName = TextArg(Call, "UserName");
   const TValue& Password = Arg(Call, "Password");
   if (Password.Kind() != TValueKind::vkString)
     throw EServiceParameterError("LoginSvc.Login: parameter \"Password\" must be text");
+  // Nothing longer than a stored user name can match one: refused before any work.
+  const Schema::TColumnDef* NameColumn = Schema::FindTable("Users")->FindColumn("UserName");
+  if (UserName.empty() || UserName.size() > static_cast<std::size_t>(NameColumn->Size))
+    throw EServiceParameterError(
+        fmt::format("LoginSvc.Login: a user name has 1 to {} characters", NameColumn->Size));
+  if (Password.RawText().size() > kMaxPasswordBytes)
+    throw EServiceParameterError(fmt::format("LoginSvc.Login: a password has at most {} bytes", kMaxPasswordBytes));
   int LocationID = 0;
   if (const TValue* L = Call.FindParam("LocationID"); L && !L->IsNull()) LocationID = static_cast<int>(IntArg(Call, "LocationID"));
+
+  const std::string UserKey = "U:" + Upper(UserName);
+  const std::string AddressKey = PeerAddress.empty() ? std::string() : "A:" + std::string(PeerAddress);
+  CheckThrottle(UserKey, AddressKey);
 
   TExecResult R = [&] {
     auto L = FDb->Acquire();
@@ -229,16 +332,110 @@ TServiceResponse TAppServer::Login(const TServiceCall& Call) {
     bool Inactive = Row[2].AsString() == "T";
     Accepted = Passwords::VerifyPassword(Row[1].RawText(), Password.RawText()) && !Inactive;
   } else {
-    Passwords::VerifyAgainstDummy(Password.RawText());
+    Passwords::VerifyAgainstDummy(Password.RawText(), FOptions.HashCost);
   }
   // The answer never tells which of user name and password was wrong.
   if (!Accepted) {
-    spdlog::debug("Login refused for a user name of {} characters", UserName.size());
+    spdlog::warn("Failed login for user name \"{}\" from {}", Printable(UserName),
+                 PeerAddress.empty() ? "this process" : PeerAddress);
+    CountFailure(UserKey, AddressKey);
     return TServiceResponse().Add("Result", false);
   }
+  ClearFailures(UserKey, AddressKey);
   std::string Token = FSessions.Open(UserID, UserName, LocationID);
   spdlog::debug("Login of user {}", UserID);
   return TServiceResponse().Add("Result", true).Add("SessionID", Token).Add("UserID", UserID);
+}
+
+double TAppServer::WallClock() const {
+  if (FWallClock) return FWallClock();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void TAppServer::CheckThrottle(const std::string& UserKey, const std::string& AddressKey) {
+  TExecResult R = [&] {
+    auto L = FDb->Acquire();
+    return FDb->ExecuteLegacy(*L,
+                              "SELECT LoginKey, Failures, LastFailure, LockedOut FROM ZorLoginFailures WHERE LoginKey "
+                              "IN (:UserKey, :AddressKey)",
+                              {{"UserKey", UserKey}, {"AddressKey", AddressKey}});
+  }();
+  const double Now = WallClock();
+  for (const auto& Row : R.Table.Rows) {
+    const bool IsUser = Row[0].AsString() == UserKey;
+    if (IsUser && Row[3].AsString() == "T")
+      throw ELoginThrottled("This user is locked out after too many failed logins: an administrator can lift it");
+    const std::int64_t Excess = Row[1].AsInteger() - (IsUser ? FOptions.FreeFailures : FOptions.AddressFreeFailures);
+    if (Excess <= 0) continue;
+    const double Wait = std::min<double>(std::ldexp(1.0, static_cast<int>(std::min<std::int64_t>(Excess - 1, 30))),
+                                         static_cast<double>(FOptions.MaxLoginDelay.count()));
+    const double Left = Row[2].AsFloat() + Wait - Now;
+    if (Left > 0)
+      throw ELoginThrottled(fmt::format("Too many failed logins: try again in {} seconds", static_cast<long>(std::ceil(Left))));
+  }
+}
+
+void TAppServer::CountFailure(const std::string& UserKey, const std::string& AddressKey) {
+  auto L = FDb->Acquire();
+  for (const std::string* K : {&UserKey, &AddressKey}) {
+    const std::string& Key = *K;
+    if (Key.empty()) continue;
+    TExecResult R = FDb->ExecuteLegacy(
+        *L,
+        "INSERT INTO ZorLoginFailures (LoginKey, Failures, LastFailure, LockedOut) VALUES (:LoginKey, 1, :Now, 'F') "
+        "ON CONFLICT (LoginKey) DO UPDATE SET Failures = ZorLoginFailures.Failures + 1, LastFailure = :Now "
+        "RETURNING Failures",
+        {{"LoginKey", Key}, {"Now", TValue(WallClock())}});
+    if (K == &UserKey && !R.Table.Rows.empty() && R.Table.Rows[0][0].AsInteger() >= FOptions.LockoutFailures) {
+      FDb->ExecuteLegacy(*L, "UPDATE ZorLoginFailures SET LockedOut = 'T' WHERE LoginKey = :LoginKey", {{"LoginKey", Key}});
+      spdlog::warn("User name \"{}\" locked out after {} failed logins", Printable(Key.substr(2)),
+                   R.Table.Rows[0][0].AsInteger());
+    }
+  }
+}
+
+void TAppServer::ClearFailures(const std::string& UserKey, const std::string& AddressKey) {
+  auto L = FDb->Acquire();
+  FDb->ExecuteLegacy(*L, "DELETE FROM ZorLoginFailures WHERE LoginKey IN (:UserKey, :AddressKey)",
+                     {{"UserKey", UserKey}, {"AddressKey", AddressKey}});
+}
+
+TServiceResponse TAppServer::ChangePassword(const TServiceCall& Call, const Sessions::TSession& S) {
+  const std::int64_t UserID = IntArg(Call, "UserID");
+  const std::string NewPassword = TextArg(Call, "NewPassword");
+  if (NewPassword.empty() || NewPassword.size() > kMaxPasswordBytes)
+    throw EServiceParameterError(fmt::format("LoginSvc.ChangePassword: a password has 1 to {} bytes", kMaxPasswordBytes));
+  if (UserID == S.UserID) {
+    // One's own password: the old one proves it is the user and not somebody at his desk.
+    std::string Old = TextArg(Call, "OldPassword");
+    TExecResult R = [&] {
+      auto L = FDb->Acquire();
+      return FDb->ExecuteLegacy(*L, "SELECT UserPassword FROM Users WHERE UserID = :UserID",
+                                {{"UserID", TValue(static_cast<long>(UserID))}});
+    }();
+    if (R.Table.Rows.size() != 1 || !Passwords::VerifyPassword(R.Table.Rows[0][0].RawText(), Old)) {
+      spdlog::warn("Password change of user {} refused: wrong old password", UserID);
+      throw EAccessDenied("The old password is not right");
+    }
+  } else if (!S.Admin) {
+    throw EAccessDenied("Only an administrator changes the password of another user");
+  }
+  const std::string Hash = Passwords::HashPassword(NewPassword, FOptions.HashCost);
+  auto L = FDb->Acquire();
+  TExecResult R = FDb->ExecuteLegacy(*L, "UPDATE Users SET UserPassword = :Hash WHERE UserID = :UserID",
+                                     {{"Hash", TValue::Bytes(Hash)}, {"UserID", TValue(static_cast<long>(UserID))}});
+  if (R.RowsAffected != 1) throw EServiceParameterError(fmt::format("LoginSvc.ChangePassword: no user {}", UserID));
+  spdlog::info("Password of user {} changed by user {}", UserID, S.UserID);
+  return TServiceResponse();
+}
+
+TServiceResponse TAppServer::UnlockUser(const TServiceCall& Call, const Sessions::TSession& S) {
+  if (!S.Admin) throw EAccessDenied("Only an administrator lifts a lockout");
+  const std::string UserName = TextArg(Call, "UserName");
+  auto L = FDb->Acquire();
+  FDb->ExecuteLegacy(*L, "DELETE FROM ZorLoginFailures WHERE LoginKey = :LoginKey", {{"LoginKey", "U:" + Upper(UserName)}});
+  spdlog::info("Lockout of user name \"{}\" lifted by user {}", Printable(UserName), S.UserID);
+  return TServiceResponse();
 }
 
 bool ComparePlugInLists(const std::string& ServerPlugIns, const std::string& ClientPlugIns, std::string& FailedMessage) {
@@ -376,7 +573,21 @@ TServiceResponse TAppServer::WriteConfig(const TServiceCall& Call, const Session
   return TServiceResponse();
 }
 
-TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call) {
+Database::TAccess TAppServer::PassThroughAccess(const Sessions::TSession& S) {
+  return S.Admin ? Database::TAccess::acAdmin : Database::TAccess::acUser;
+}
+
+namespace {
+
+// Transaction control and anything but data statements never reach the database from here.
+void CheckPassThroughStatement(std::string_view Sql, std::string_view Where) {
+  std::string Refusal = AccessRules::RefusalOfStatement(Sql);
+  if (!Refusal.empty()) throw EAccessDenied(fmt::format("{}: {}", Where, Refusal));
+}
+
+}  // namespace
+
+TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call, const Sessions::TSession& Session) {
   const TValue* Rec = Call.FindParam("LegacySQL");
   if (!Rec && !Call.Params.empty()) Rec = &Call.Params[0].Value;
   if (!Rec) throw EServiceParameterError("LegacyDataSvc.GetLegacyData: parameter \"LegacySQL\" is missing");
@@ -385,12 +596,13 @@ TServiceResponse TAppServer::GetLegacyData(const TServiceCall& Call) {
   TStatement S;
   ReadStatement(Reader, S, "LegacyDataSvc.GetLegacyData");
   Reader.ExpectEnd();
-  auto L = FDb->Acquire();
+  CheckPassThroughStatement(S.SQL, "LegacyDataSvc.GetLegacyData");
+  auto L = FDb->Acquire(PassThroughAccess(Session), FOptions.StatementLimits);
   TExecResult R = FDb->ExecuteTranslated(*L, *FDb->Translate(S.SQL), S.Params);
   return TServiceResponse().Add("Result", TValue::Bytes(VEXA::DataStream::EncodeDataStream(R.Table)));
 }
 
-TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
+TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call, const Sessions::TSession& Session) {
   std::string Buffer;
   VEXA::ServiceJson::TReader Reader(JsonOf(Arg(Call, "SQLArray"), Buffer));
   if (Reader.Peek() != '[')
@@ -398,7 +610,9 @@ TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
   // Statements run as they are read, in one transaction: a statement that cannot be read or run
   // rolls back everything before it. After a failure the rest is only counted, for the message.
   std::int64_t Rows = 0;
-  FDb->InTransaction(true, [&](Database::IDbConnection& C) {
+  auto L = FDb->Acquire(PassThroughAccess(Session), FOptions.StatementLimits);
+  L->Begin(true);
+  try {
     TStatement S;
     std::shared_ptr<const SQLDialect::TTranslatedSQL> T;
     std::string TranslatedSQL;
@@ -413,10 +627,11 @@ TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
       ReadStatement(Reader, S, "LegacyDataSvc.LegacyExecSQL");
       try {
         if (!T || S.SQL != TranslatedSQL) {
+          CheckPassThroughStatement(S.SQL, "LegacyDataSvc.LegacyExecSQL");
           T = FDb->Translate(S.SQL);
           TranslatedSQL = S.SQL;
         }
-        Rows += FDb->ExecuteTranslated(C, *T, S.Params).RowsAffected;
+        Rows += FDb->ExecuteTranslated(*L, *T, S.Params).RowsAffected;
       } catch (const SysUtils::Exception& E) {
         FailedAt = Count;
         Failure = E.Message();
@@ -426,7 +641,11 @@ TServiceResponse TAppServer::LegacyExecSQL(const TServiceCall& Call) {
     if (FailedAt)
       throw ELegacyExecSQLError(
           fmt::format("LegacyExecSQL: statement {} of {} failed, nothing was saved: {}", FailedAt, Count, Failure));
-  });
+    L->Commit();
+  } catch (...) {
+    L->Rollback();
+    throw;
+  }
   return TServiceResponse().Add("Result", TValue(static_cast<long>(Rows)));
 }
 

@@ -3,13 +3,99 @@
 #include <fmt/format.h>
 #include <httplib.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 namespace ZorServer::HTTPServer {
 
-THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile, const std::string& KeyFile)
-    : FApp(App) {
+namespace {
+
+// httplib runs each connection on one worker for as long as the connection lives, so a fixed pool
+// is held by as many slow or idle clients as it has threads. This one starts a worker whenever a
+// connection finds none free, up to Max: slow clients cost a thread each, not the others' turn.
+class TGrowingPool : public httplib::TaskQueue {
+public:
+  explicit TGrowingPool(std::size_t Max) : FMax(Max) {}
+  ~TGrowingPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> Job) override {
+    std::lock_guard G(FLock);
+    FJobs.push_back(std::move(Job));
+    if (FJobs.size() > FIdle && FThreads.size() < FMax) FThreads.emplace_back([this] { Work(); });
+    FWake.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard G(FLock);
+      if (FStopping && FThreads.empty()) return;
+      FStopping = true;
+    }
+    FWake.notify_all();
+    std::vector<std::thread> Threads;
+    {
+      std::lock_guard G(FLock);
+      Threads.swap(FThreads);
+    }
+    for (auto& T : Threads) T.join();
+  }
+
+private:
+  void Work() {
+    for (;;) {
+      std::function<void()> Job;
+      {
+        std::unique_lock G(FLock);
+        ++FIdle;
+        FWake.wait(G, [&] { return FStopping || !FJobs.empty(); });
+        --FIdle;
+        if (FJobs.empty()) return;  // stopping, nothing left
+        Job = std::move(FJobs.front());
+        FJobs.pop_front();
+      }
+      Job();
+    }
+  }
+
+  std::size_t FMax;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::function<void()>> FJobs;
+  std::vector<std::thread> FThreads;
+  std::size_t FIdle = 0;
+  bool FStopping = false;
+};
+
+constexpr std::size_t kDrainAfterLimit = 16u << 20;
+
+std::string Lower(std::string S) {
+  for (char& C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + 32);
+  return S;
+}
+
+bool IsLoopback(const std::string& Host) {
+  return Host == "127.0.0.1" || Host == "::1" || Host == "localhost" || Host.rfind("127.", 0) == 0;
+}
+
+void Refuse(httplib::Response& Res, int Status, std::string_view FaultClass, std::string_view Message) {
+  Res.status = Status;
+  // What is left of the request is never read: the connection ends with this answer.
+  Res.set_header("Connection", "close");
+  Res.set_content(VEXA::RemoteService::EncodeFault(FaultClass, Message), "application/json");
+}
+
+}  // namespace
+
+THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile, const std::string& KeyFile,
+                         THTTPOptions Options)
+    : FApp(App), FOptions(std::move(Options)) {
   if (!CertFile.empty() || !KeyFile.empty()) {
     if (CertFile.empty() || KeyFile.empty())
       throw SysUtils::EInvalidArgument("HTTPS needs both a certificate file and a key file");
@@ -21,15 +107,58 @@ THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile
   } else {
     FServer = std::make_unique<httplib::Server>();
   }
+  const std::size_t MaxBody = FApp.Options().MaxRequestBytes;
   FServer->set_keep_alive_max_count(100000);
   FServer->set_tcp_nodelay(true);
-  // A kept-alive connection holds a worker while it waits for its next call: size the pool for
-  // many workstations rather than for the cores.
-  FServer->new_task_queue = [] { return new httplib::ThreadPool(64); };
-  FServer->set_keep_alive_timeout(30);
-  FServer->set_payload_max_length(512u * 1024u * 1024u);
-  FServer->Post(VEXA::RemoteService::kServicePath, [this](const httplib::Request& Req, httplib::Response& Res) {
-    Res.set_content(FApp.Dispatch(Req.body), "application/json");
+  const std::size_t Workers = FOptions.MaxWorkers;
+  FServer->new_task_queue = [Workers] { return new TGrowingPool(Workers); };
+  FServer->set_keep_alive_timeout(FOptions.KeepAliveSeconds);
+  FServer->set_read_timeout(FOptions.ReadTimeoutSeconds, 0);
+  FServer->set_write_timeout(FOptions.ReadTimeoutSeconds, 0);
+  FServer->set_payload_max_length(MaxBody);
+  FServer->set_socket_options([this](int Sock) {
+    int On = 1;
+    setsockopt(Sock, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+    FListenSocket = Sock;
+  });
+  // Everything but a call is turned away before its body is read (the library would otherwise read
+  // the body of any request into memory, a chunked one without limit).
+  FServer->set_pre_routing_handler([this, MaxBody](const httplib::Request& Req, httplib::Response& Res) {
+    using R = httplib::Server::HandlerResponse;
+    if (Req.method != "POST" || Req.path != VEXA::RemoteService::kServicePath) {
+      Refuse(Res, 404, "EServiceNotFound", "Nothing is served here");
+      return R::Handled;
+    }
+    if (!HostAllowed(Req.get_header_value("Host"))) {
+      Refuse(Res, 421, "EServiceTransportError", "The request names a host this server does not serve");
+      return R::Handled;
+    }
+    if (Req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+      Refuse(Res, 415, "EServiceTransportError", "Calls are sent as application/json");
+      return R::Handled;
+    }
+    return R::Unhandled;
+  });
+  FServer->Post(VEXA::RemoteService::kServicePath, [this, MaxBody](const httplib::Request& Req, httplib::Response& Res,
+                                                                   const httplib::ContentReader& Reader) {
+    // One limit on the body as the server gets it: plain, chunked or inflated alike. (A declared
+    // length above it is skipped unread by the library, which answers 413.) What follows the limit
+    // is read and dropped for a while, so that the client, still sending, gets the answer rather
+    // than a reset connection.
+    std::string Body;
+    std::size_t Dropped = 0;
+    bool Read = Reader([&](const char* Data, std::size_t Length) {
+      if (Dropped == 0 && Length <= MaxBody - Body.size()) {
+        Body.append(Data, Length);
+        return true;
+      }
+      Dropped += Length;
+      return Dropped <= kDrainAfterLimit;
+    });
+    const std::string TooLarge = fmt::format("The call is larger than {} bytes", MaxBody);
+    if (Dropped || Res.status == 413) return Refuse(Res, 413, "EServiceTransportError", TooLarge);
+    if (!Read) return Refuse(Res, 400, "EServiceTransportError", "The body of the call could not be read");
+    Res.set_content(FApp.Dispatch(Body, Req.remote_addr), "application/json");
   });
   FServer->set_exception_handler([](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
     Res.status = 500;
@@ -40,9 +169,27 @@ THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile
 
 THTTPServer::~THTTPServer() { Stop(); }
 
+bool THTTPServer::HostAllowed(const std::string& Host) const {
+  // Without a Host check a web page in a browser of this machine could reach a loopback server
+  // under a name of its own (DNS rebinding).
+  std::string H = Lower(Host);
+  for (const auto& Name : FHostNames)
+    if (H == Name || H == Name + ":" + std::to_string(FPort)) return true;
+  return FHostNames.empty();
+}
+
 int THTTPServer::Bind(const std::string& Host, int Port) {
   int Bound = Port == 0 ? FServer->bind_to_any_port(Host.c_str()) : (FServer->bind_to_port(Host.c_str(), Port) ? Port : -1);
   if (Bound <= 0) throw SysUtils::EOSError(fmt::format("Could not listen on {}:{}", Host, Port));
+  // The library listens with a backlog of 5, which resets a burst of new connections.
+  if (FListenSocket >= 0) ::listen(FListenSocket, FOptions.ListenBacklog);
+  FPort = Bound;
+  FHostNames.clear();
+  for (const auto& Name : FOptions.HostNames) FHostNames.push_back(Lower(Name));
+  if (IsLoopback(Host))
+    for (const char* Name : {"127.0.0.1", "localhost", "[::1]"}) FHostNames.emplace_back(Name);
+  else if (Host != "0.0.0.0" && Host != "::")
+    FHostNames.push_back(Lower(Host.find(':') != std::string::npos ? "[" + Host + "]" : Host));
   return Bound;
 }
 

@@ -35,10 +35,16 @@ bool VerifyPassword(std::string_view Hash, std::string_view Password) {
   return crypto_pwhash_str_verify(H.c_str(), Password.data(), Password.size()) == 0;
 }
 
-void VerifyAgainstDummy(std::string_view Password) {
-  static const std::string Dummy = HashPassword("not a password of anyone", THashCost::hcInteractive);
-  (void)VerifyPassword(Dummy, Password);
+const std::string& DummyHash(THashCost Cost) {
+  if (Cost == THashCost::hcMinimum) {
+    static const std::string Minimum = HashPassword("not a password of anyone", THashCost::hcMinimum);
+    return Minimum;
+  }
+  static const std::string Interactive = HashPassword("not a password of anyone", THashCost::hcInteractive);
+  return Interactive;
 }
+
+void VerifyAgainstDummy(std::string_view Password, THashCost Cost) { (void)VerifyPassword(DummyHash(Cost), Password); }
 
 std::string NewSessionToken() {
   EnsureSodium();

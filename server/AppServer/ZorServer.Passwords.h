@@ -18,9 +18,11 @@ const char* HashCostText(THashCost Cost);
 std::string HashPassword(std::string_view Password, THashCost Cost);
 // False for a wrong password and for anything that is not a hash.
 bool VerifyPassword(std::string_view Hash, std::string_view Password);
-// Spends the time of one verification, so that an unknown user name answers as slowly as a
-// wrong password.
-void VerifyAgainstDummy(std::string_view Password);
+// Spends the time of one verification at the cost the database's hashes are made at, so that an
+// unknown user name answers as slowly as a wrong password.
+void VerifyAgainstDummy(std::string_view Password, THashCost Cost);
+// The hash VerifyAgainstDummy checks against.
+const std::string& DummyHash(THashCost Cost);
 
 // 32 random bytes as 64 lower-case hexadecimal digits.
 std::string NewSessionToken();

@@ -17,6 +17,9 @@
 #include "server/AppServer/Database/ZorServer.Database.h"
 #include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Setup.h"
+
+#include <fmt/format.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -96,6 +99,8 @@ int& DatabaseCounter() {
 
 namespace Db = ZorServer::Database;
 
+constexpr const char* kPassword = "backend-test-only-password";
+
 // The server in this process, on a fresh practice database.
 class TServerSide {
  public:
@@ -104,12 +109,17 @@ class TServerSide {
       auto Admin = Db::TDatabase::Open("postgresql://", 1);
       Admin->Acquire()->ExecuteDirect("CREATE DATABASE " + PgName);
     }
-    FDb = Db::TDatabase::Open(ConnectionString);
-    auto L = FDb->Acquire();
-    auto Dialect = FDb->Kind() == Db::TBackendKind::bkSQLite
-                       ? ZorServer::Schema::TSchemaDialect::sdSQLite
-                       : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
-    for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+    std::string ServerConnectionString = ConnectionString;
+    {
+      auto Init = Db::TDatabase::Open(ConnectionString, 1);
+      ZorServer::Setup::TInitOptions O;
+      O.AdminPassword = kPassword;
+      O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+      auto Made = ZorServer::Setup::InitDatabase(*Init, O);
+      // PostgreSQL: the server connects as the role made for it.
+      if (!Made.ServerRole.empty()) ServerConnectionString += "?user=" + Made.ServerRole;
+    }
+    FDb = Db::TDatabase::Open(ServerConnectionString);
     FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb);
   }
   ~TServerSide() {
@@ -117,9 +127,10 @@ class TServerSide {
     FDb.reset();
     if (!FPgName.empty()) {
       try {
-        Db::TDatabase::Open("postgresql://", 1)
-            ->Acquire()
-            ->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+        auto Admin = Db::TDatabase::Open("postgresql://", 1);
+        Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+        Admin->Acquire()->ExecuteDirect(
+            fmt::format("DROP ROLE IF EXISTS {0}_server, {0}_user, {0}_admin", FPgName));
       } catch (...) {
       }
     }
@@ -127,7 +138,7 @@ class TServerSide {
   std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connect() {
     auto C = std::make_unique<VEXA::RemoteService::TServiceConnection>(
         std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
-    C->SetSessionID(FServer->SessionList().Open(1, "tester", 0));
+    if (!C->Login("admin", kPassword)) throw SysUtils::Exception("login refused");
     return C;
   }
 

@@ -9,6 +9,7 @@
 #include "VEXAShared/RTL/Platform.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Embedded.h"
 #include "server/AppServer/ZorServer.Passwords.h"
 #include "server/AppServer/ZorServer.Setup.h"
 
@@ -25,6 +26,9 @@ using VEXA::RemoteService::IServiceChannel;
 using VEXA::ServiceValue::TValue;
 
 namespace {
+
+// The embedded server, as the host registers it.
+[[maybe_unused]] const bool kEmbeddedServer = (ZorServer::Embedded::RegisterEmbeddedServer(), true);
 
 const std::string BinDir = VEXA_BIN_DIR;
 const std::string TestModuleDir = std::string(VEXA_BIN_DIR) + "/plugin-tests";

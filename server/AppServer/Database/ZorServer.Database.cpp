@@ -32,45 +32,69 @@ std::unique_ptr<TDatabase> TDatabase::Open(const std::string& ConnectionString, 
   }
   if (ConnectionString.rfind("postgresql://", 0) == 0 || ConnectionString.rfind("postgres://", 0) == 0) {
     auto Probe = PostgreSQL::Connect(ConnectionString);  // fails now rather than on first use
+    const std::string Role = Probe->Execute("SELECT current_user", {}).Table.Rows.at(0).at(0).AsString();
     auto Db = std::make_unique<TDatabase>(
         TBackendKind::bkPostgreSQL, Masked, [ConnectionString] { return PostgreSQL::Connect(ConnectionString); },
-        PoolSize);
-    Db->Release(std::move(Probe));
+        PoolSize, [ConnectionString, Role](TAccess Access) {
+          return PostgreSQL::ConnectPassThrough(ConnectionString, Role, Access);
+        });
+    Db->Release(std::move(Probe), 0);
     return Db;
   }
   throw EDatabaseError("Unknown database connection string \"" + Masked +
                        "\": use sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE");
 }
 
-TDatabase::TDatabase(TBackendKind Kind, std::string Description, TFactory Factory, int PoolSize)
-    : FKind(Kind), FDescription(std::move(Description)), FFactory(std::move(Factory)), FPoolSize(PoolSize < 1 ? 1 : PoolSize) {}
+TDatabase::TDatabase(TBackendKind Kind, std::string Description, TFactory Factory, int PoolSize,
+                     TPassThroughFactory PassThrough)
+    : FKind(Kind),
+      FDescription(std::move(Description)),
+      FFactory(std::move(Factory)),
+      FPassThrough(std::move(PassThrough)),
+      FPoolSize(PoolSize < 1 ? 1 : PoolSize) {}
 
 TDatabase::~TDatabase() = default;
 
 TDatabase::TLease::~TLease() {
   if (FOwner && FConn) {
     if (FConn->InTransaction()) FConn->Rollback();
-    FOwner->Release(std::move(FConn));
+    // Whatever the statements did (a BEGIN sent through the pass-through), the next borrower
+    // gets a connection outside any transaction, with the server's rights.
+    if (FConn->MakeClean()) {
+      if (FPool == 0) FConn->SetAccess(TAccess::acServer, {});
+    } else {
+      FConn.reset();
+    }
+    FOwner->Release(std::move(FConn), FPool);
   }
 }
 
-TDatabase::TLease TDatabase::Acquire() {
+TDatabase::TLease TDatabase::Acquire() { return AcquireFrom(0); }
+
+TDatabase::TLease TDatabase::Acquire(TAccess Access, const TStatementLimits& Limits) {
+  TLease L = AcquireFrom(FPassThrough ? static_cast<int>(Access) : 0);
+  L->SetAccess(Access, Limits);
+  return L;
+}
+
+TDatabase::TLease TDatabase::AcquireFrom(int Pool) {
+  TPool& P = FPools[Pool];
   std::unique_lock G(FLock);
   for (;;) {
-    if (!FIdle.empty()) {
-      auto C = std::move(FIdle.back());
-      FIdle.pop_back();
-      return TLease(*this, std::move(C));
+    if (!P.Idle.empty()) {
+      auto C = std::move(P.Idle.back());
+      P.Idle.pop_back();
+      return TLease(*this, std::move(C), Pool);
     }
-    if (FCreated < FPoolSize) {
-      ++FCreated;
+    if (P.Created < FPoolSize) {
+      ++P.Created;
       G.unlock();
       try {
-        return TLease(*this, FFactory());
+        return TLease(*this, Pool == 0 ? FFactory() : FPassThrough(static_cast<TAccess>(Pool)), Pool);
       } catch (...) {
         G.lock();
-        --FCreated;
-        FFree.notify_one();
+        --P.Created;
+        FFree.notify_all();
         throw;
       }
     }
@@ -78,11 +102,13 @@ TDatabase::TLease TDatabase::Acquire() {
   }
 }
 
-void TDatabase::Release(std::unique_ptr<IDbConnection> Conn) {
-  if (!Conn) return;
+void TDatabase::Release(std::unique_ptr<IDbConnection> Conn, int Pool) {
   std::lock_guard G(FLock);
-  FIdle.push_back(std::move(Conn));
-  FFree.notify_one();
+  if (Conn)
+    FPools[Pool].Idle.push_back(std::move(Conn));
+  else
+    --FPools[Pool].Created;  // dropped: a new one may be made in its place
+  FFree.notify_all();
 }
 
 std::shared_ptr<const SQLDialect::TTranslatedSQL> TDatabase::Translate(std::string_view Sql) {

@@ -16,6 +16,7 @@
 
 #include "VEXAShared/RTL/SysUtils.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,23 @@ public:
 
 enum class TBackendKind { bkSQLite, bkPostgreSQL };
 
+// Whom a statement runs for: the server itself, or the SQL pass-through of a user or of an
+// administrator, bound by the rules of ZorServer.AccessRules and by the statement limits.
+enum class TAccess { acServer, acUser, acAdmin };
+
+// What one pass-through statement may cost; each limit ends the statement with EStatementLimit.
+struct TStatementLimits {
+  std::chrono::milliseconds Time{30000};
+  std::size_t ResultBytes = 256u << 20;
+};
+
+// A pass-through statement ran too long or returned too much, and was stopped.
+class EStatementLimit : public SysUtils::Exception {
+public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EStatementLimit"; }
+};
+
 struct TExecResult {
   TDataTable Table;  // columns and rows of a statement that returns rows; empty otherwise
   std::int64_t RowsAffected = 0;
@@ -60,6 +78,12 @@ public:
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;
   virtual bool InTransaction() const = 0;
+  // The rules and limits of the statements that follow. SQLite enforces the access rules with its
+  // authorizer; a PostgreSQL connection is made for one access (its role) and only takes limits.
+  virtual void SetAccess(TAccess Access, const TStatementLimits& Limits) = 0;
+  // True when the connection is outside any transaction (whatever its statements did) and may be
+  // lent again; a connection left inside one is rolled back first, and dropped when that fails.
+  virtual bool MakeClean() noexcept = 0;
 };
 
 class TDatabase {
@@ -68,7 +92,11 @@ public:
 
   // Raises EDatabaseError when the database cannot be opened; the message never shows a password.
   static std::unique_ptr<TDatabase> Open(const std::string& ConnectionString, int PoolSize = 8);
-  TDatabase(TBackendKind Kind, std::string Description, TFactory Factory, int PoolSize);
+  // PassThrough makes the connections of a user's or administrator's statements (PostgreSQL logs
+  // them in as roles of their own); without it those borrow the server's connections (SQLite).
+  using TPassThroughFactory = std::function<std::unique_ptr<IDbConnection>(TAccess)>;
+  TDatabase(TBackendKind Kind, std::string Description, TFactory Factory, int PoolSize,
+            TPassThroughFactory PassThrough = {});
   ~TDatabase();
 
   TBackendKind Kind() const { return FKind; }
@@ -77,7 +105,8 @@ public:
 
   class TLease {
   public:
-    TLease(TDatabase& Owner, std::unique_ptr<IDbConnection> Conn) : FOwner(&Owner), FConn(std::move(Conn)) {}
+    TLease(TDatabase& Owner, std::unique_ptr<IDbConnection> Conn, int Pool)
+        : FOwner(&Owner), FConn(std::move(Conn)), FPool(Pool) {}
     TLease(TLease&& Other) noexcept = default;
     TLease& operator=(TLease&&) = delete;
     ~TLease();
@@ -87,9 +116,13 @@ public:
   private:
     TDatabase* FOwner;
     std::unique_ptr<IDbConnection> FConn;
+    int FPool;
   };
-  // Waits for a free connection when all PoolSize connections are lent out.
+  // Waits for a free connection when all PoolSize connections (of that access) are lent out.
   TLease Acquire();
+  // A connection for the pass-through of a user or administrator, bound by the access rules and
+  // by Limits until it is returned.
+  TLease Acquire(TAccess Access, const TStatementLimits& Limits);
 
   // Runs one statement of the library's SQL with named parameters.
   TExecResult ExecuteLegacy(IDbConnection& Conn, std::string_view Sql, const std::vector<TNamedValue>& Params);
@@ -120,16 +153,23 @@ public:
   }
 
 private:
-  void Release(std::unique_ptr<IDbConnection> Conn);
+  // Pool 0 serves the server (and, without a pass-through factory, everybody); pools 1 and 2 the
+  // pass-through of users and administrators.
+  struct TPool {
+    std::vector<std::unique_ptr<IDbConnection>> Idle;
+    int Created = 0;
+  };
+  TLease AcquireFrom(int Pool);
+  void Release(std::unique_ptr<IDbConnection> Conn, int Pool);
 
   TBackendKind FKind;
   std::string FDescription;
   TFactory FFactory;
+  TPassThroughFactory FPassThrough;
   int FPoolSize;
   std::mutex FLock;
   std::condition_variable FFree;
-  std::vector<std::unique_ptr<IDbConnection>> FIdle;
-  int FCreated = 0;
+  TPool FPools[3];
   std::mutex FCacheLock;
   std::unordered_map<std::string, std::shared_ptr<const SQLDialect::TTranslatedSQL>> FTranslations;
 };

@@ -5,12 +5,14 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <unordered_map>
 
 namespace ZorServer::PostgreSQL {
 
 using Database::EDatabaseError;
+using Database::TAccess;
 using Database::TExecResult;
 using VEXA::DataStream::TFieldType;
 using VEXA::ServiceValue::TValue;
@@ -52,18 +54,40 @@ std::string ErrorOf(PGconn* Conn, PGresult* Res) {
 
 class TConnection : public Database::IDbConnection {
 public:
-  explicit TConnection(const std::string& Uri) {
-    FConn = PQconnectdb(Uri.c_str());
+  // Role, when given, overrides the user of the URI (a pass-through role).
+  TConnection(const std::string& Uri, const std::string& Role = {}) {
+    const char* Keys[] = {"dbname", Role.empty() ? nullptr : "user", nullptr};
+    const char* Values[] = {Uri.c_str(), Role.empty() ? nullptr : Role.c_str(), nullptr};
+    FConn = PQconnectdbParams(Keys, Values, 1);
     if (PQstatus(FConn) != CONNECTION_OK) {
       std::string Msg = ErrorOf(FConn, nullptr);
       PQfinish(FConn);
-      throw EDatabaseError(fmt::format("Could not connect to {}: {}", Database::MaskConnectionString(Uri), Msg));
+      throw EDatabaseError(fmt::format("Could not connect to {}{}: {}", Database::MaskConnectionString(Uri),
+                                       Role.empty() ? "" : " as " + Role, Msg));
     }
     PQsetClientEncoding(FConn, "UTF8");
     ExecuteDirect("SET DateStyle = 'ISO, MDY'; SET TimeZone = 'UTC'; SET standard_conforming_strings = on");
   }
 
   ~TConnection() override { PQfinish(FConn); }
+
+  void SetAccess(TAccess Access, const Database::TStatementLimits& Limits) override {
+    FLimited = Access != TAccess::acServer;
+    if (!FLimited) return;
+    FLimits = Limits;
+    if (Limits.Time != FTimeSet) {
+      ExecuteDirect(fmt::format("SET statement_timeout = {}", Limits.Time.count()));
+      FTimeSet = Limits.Time;
+    }
+  }
+
+  bool MakeClean() noexcept override {
+    if (PQstatus(FConn) != CONNECTION_OK) return false;
+    if (PQtransactionStatus(FConn) == PQTRANS_IDLE) return true;
+    FInTransaction = false;
+    PQclear(PQexec(FConn, "ROLLBACK"));
+    return PQtransactionStatus(FConn) == PQTRANS_IDLE;
+  }
 
   TExecResult Execute(const std::string& Sql, const std::vector<TValue>& Params) override {
     const std::string& Name = Prepared(Sql, static_cast<int>(Params.size()));
@@ -89,6 +113,7 @@ public:
       Values[I] = Texts[I].c_str();
       Lengths[I] = static_cast<int>(Texts[I].size());
     }
+    if (FLimited) return ExecuteLimited(Name, Values, Lengths, Formats);
     PGresult* Res = PQexecPrepared(FConn, Name.c_str(), static_cast<int>(Params.size()), Values.data(), Lengths.data(),
                                    Formats.data(), 0);
     TResultGuard G{Res};
@@ -133,6 +158,59 @@ public:
   bool InTransaction() const override { return FInTransaction; }
 
 private:
+  // A pass-through statement: rows are taken one at a time, so that a result larger than the limit
+  // is given up before it is all in memory; the statement time is the server's statement_timeout.
+  TExecResult ExecuteLimited(const std::string& Name, const std::vector<const char*>& Values,
+                             const std::vector<int>& Lengths, const std::vector<int>& Formats) {
+    if (!PQsendQueryPrepared(FConn, Name.c_str(), static_cast<int>(Values.size()), Values.data(), Lengths.data(),
+                             Formats.data(), 0))
+      throw EDatabaseError(ErrorOf(FConn, nullptr));
+    PQsetSingleRowMode(FConn);
+    TExecResult R;
+    std::vector<Oid> Types;
+    std::size_t Bytes = 0;
+    std::string Error, Limit;
+    bool Header = false;
+    while (PGresult* Res = PQgetResult(FConn)) {
+      TResultGuard G{Res};
+      auto Status = PQresultStatus(Res);
+      if (!Error.empty() || !Limit.empty()) continue;  // drain what is left
+      if (Status == PGRES_SINGLE_TUPLE || (Status == PGRES_TUPLES_OK && !Header)) {
+        if (!Header) {
+          ReadColumns(Res, R, Types);
+          Header = true;
+        }
+        if (Status == PGRES_TUPLES_OK) continue;
+        ReadRows(Res, R, Types);
+        for (int C = 0; C < PQnfields(Res); ++C) Bytes += 16 + static_cast<std::size_t>(PQgetlength(Res, 0, C));
+        if (Bytes > FLimits.ResultBytes) {
+          Limit = fmt::format("The result is larger than {} MB: narrow the statement", FLimits.ResultBytes >> 20);
+          PGcancel* Cancel = PQgetCancel(FConn);
+          char Buf[256];
+          if (Cancel) PQcancel(Cancel, Buf, sizeof Buf);
+          PQfreeCancel(Cancel);
+        }
+      } else if (Status == PGRES_COMMAND_OK) {
+        const char* N = PQcmdTuples(Res);
+        R.RowsAffected = N && *N ? std::strtoll(N, nullptr, 10) : 0;
+      } else if (Status != PGRES_TUPLES_OK) {
+        const char* State = PQresultErrorField(Res, PG_DIAG_SQLSTATE);
+        Error = State && std::string_view(State) == "57014"
+                    ? fmt::format("The statement ran longer than {} seconds and was stopped",
+                                  FLimits.Time.count() / 1000.0)
+                    : ErrorOf(FConn, Res);
+        if (State && std::string_view(State) == "57014") Limit = Error;
+      }
+    }
+    if (!Limit.empty()) throw Database::EStatementLimit(Limit);
+    if (!Error.empty()) {
+      CheckConnection();
+      throw EDatabaseError(Error);
+    }
+    if (Header) R.RowsAffected = static_cast<std::int64_t>(R.Table.Rows.size());
+    return R;
+  }
+
   // A lost connection is re-established for the next statement; its prepared statements are gone.
   void CheckConnection() {
     if (PQstatus(FConn) == CONNECTION_OK) return;
@@ -184,15 +262,9 @@ private:
     }
   }
 
-  TExecResult ReadResult(PGresult* Res, ExecStatusType Status) {
-    TExecResult R;
-    if (Status == PGRES_COMMAND_OK) {
-      const char* N = PQcmdTuples(Res);
-      R.RowsAffected = N && *N ? std::strtoll(N, nullptr, 10) : 0;
-      return R;
-    }
-    const int NCols = PQnfields(Res), NRows = PQntuples(Res);
-    std::vector<Oid> Types(static_cast<std::size_t>(NCols));
+  static void ReadColumns(PGresult* Res, TExecResult& R, std::vector<Oid>& Types) {
+    const int NCols = PQnfields(Res);
+    Types.resize(static_cast<std::size_t>(NCols));
     for (int C = 0; C < NCols; ++C) {
       Types[static_cast<std::size_t>(C)] = PQftype(Res, C);
       TFieldType T = TypeOf(Types[static_cast<std::size_t>(C)]);
@@ -200,7 +272,25 @@ private:
       std::int32_t Size = (T == TFieldType::ftString && Mod > 4) ? Mod - 4 : 0;
       R.Table.AddColumn(SQLDialect::NormaliseFieldName(PQfname(Res, C)), T, Size);
     }
-    R.Table.Rows.reserve(static_cast<std::size_t>(NRows));
+  }
+
+  TExecResult ReadResult(PGresult* Res, ExecStatusType Status) {
+    TExecResult R;
+    if (Status == PGRES_COMMAND_OK) {
+      const char* N = PQcmdTuples(Res);
+      R.RowsAffected = N && *N ? std::strtoll(N, nullptr, 10) : 0;
+      return R;
+    }
+    std::vector<Oid> Types;
+    ReadColumns(Res, R, Types);
+    R.Table.Rows.reserve(static_cast<std::size_t>(PQntuples(Res)));
+    ReadRows(Res, R, Types);
+    R.RowsAffected = PQntuples(Res);
+    return R;
+  }
+
+  static void ReadRows(PGresult* Res, TExecResult& R, const std::vector<Oid>& Types) {
+    const int NCols = PQnfields(Res), NRows = PQntuples(Res);
     for (int Row = 0; Row < NRows; ++Row) {
       VEXA::DataStream::TDataRow Cells;
       Cells.reserve(static_cast<std::size_t>(NCols));
@@ -215,8 +305,6 @@ private:
       }
       R.Table.Rows.push_back(std::move(Cells));
     }
-    R.RowsAffected = NRows;
-    return R;
   }
 
   static TValue Cell(Oid T, TFieldType Type, std::string_view S) {
@@ -255,10 +343,43 @@ private:
   std::unordered_map<std::string, std::string> FStatements;
   long FCounter = 0;
   bool FInTransaction = false;
+  bool FLimited = false;
+  Database::TStatementLimits FLimits;
+  std::chrono::milliseconds FTimeSet{0};
 };
 
 }  // namespace
 
 std::unique_ptr<Database::IDbConnection> Connect(const std::string& Uri) { return std::make_unique<TConnection>(Uri); }
+
+std::string PassThroughRole(const std::string& ServerRole, TAccess Access) {
+  static constexpr std::string_view Suffix = "_server";
+  if (Access == TAccess::acServer) return {};
+  if (ServerRole.size() <= Suffix.size() || ServerRole.compare(ServerRole.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+    return {};
+  return ServerRole.substr(0, ServerRole.size() - Suffix.size()) + (Access == TAccess::acAdmin ? "_admin" : "_user");
+}
+
+std::unique_ptr<Database::IDbConnection> ConnectPassThrough(const std::string& Uri, const std::string& ServerRole,
+                                                            TAccess Access) {
+  const std::string Role = PassThroughRole(ServerRole, Access);
+  if (Role.empty())
+    throw EDatabaseError(fmt::format(
+        "The server connects as \"{}\": the SQL pass-through needs the roles \"zor db init\" makes "
+        "(connect the server as the role NAME_server it printed)",
+        ServerRole));
+  auto C = std::make_unique<TConnection>(Uri, Role);
+  // The pass-through runs what users send: never with rights beyond the tables.
+  auto R = C->Execute(
+      "SELECT rolsuper OR pg_has_role(current_user, 'pg_execute_server_program', 'MEMBER') OR "
+      "pg_has_role(current_user, 'pg_read_server_files', 'MEMBER') OR "
+      "pg_has_role(current_user, 'pg_write_server_files', 'MEMBER') FROM pg_roles WHERE rolname = current_user",
+      {});
+  if (R.Table.Rows.empty() || R.Table.Rows[0][0].AsBoolean())
+    throw EDatabaseError(fmt::format("The role \"{}\" is a superuser or may reach server files or programs: the "
+                                     "SQL pass-through refuses to run as it",
+                                     Role));
+  return C;
+}
 
 }  // namespace ZorServer::PostgreSQL

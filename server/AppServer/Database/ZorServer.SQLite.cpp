@@ -1,16 +1,22 @@
 #include "server/AppServer/Database/ZorServer.SQLite.h"
 
+#include "server/AppServer/Database/ZorServer.AccessRules.h"
 #include "server/AppServer/Database/ZorServer.SQLDialect.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace ZorServer::SQLite {
 
+using AccessRules::TUserKind;
 using Database::EDatabaseError;
+using Database::TAccess;
 using Database::TExecResult;
 using VEXA::DataStream::TFieldType;
 using VEXA::ServiceValue::TValue;
@@ -71,12 +77,46 @@ TFieldType TypeOfDecl(const char* Decl, std::int32_t& Size) {
   return TFieldType::ftUnknown;
 }
 
+// The pass-through's rules (ZorServer.AccessRules) as SQLite's authorizer sees a statement while
+// preparing it: every table and column it reads or writes, and every other kind of action.
+int AuthorizePassThrough(TUserKind Kind, int Action, const char* A, const char* B) {
+  using namespace AccessRules;
+  std::string_view Table(A ? A : "");
+  switch (Action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ: {
+      if (!(TableRights(Kind, Table) & rRead)) return SQLITE_DENY;
+      // A hidden column reads as NULL: "SELECT * FROM Users" keeps working without the hash.
+      return B && *B && !(ColumnRights(Kind, Table, B) & rRead) ? SQLITE_IGNORE : SQLITE_OK;
+    }
+    case SQLITE_UPDATE: return ColumnRights(Kind, Table, B ? B : "") & rUpdate ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_INSERT: return MayInsert(Kind, Table) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DELETE: return MayDelete(Kind, Table) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION: {
+      std::string_view F(B ? B : "");
+      return F == "load_extension" || F == "readfile" || F == "writefile" || F == "edit" || F == "fts3_tokenizer"
+                 ? SQLITE_DENY
+                 : SQLITE_OK;
+    }
+    default:
+      // Transactions, savepoints, ATTACH, DETACH, PRAGMA, schema changes, ANALYZE, REINDEX,
+      // virtual tables: none is the pass-through's business.
+      return SQLITE_DENY;
+  }
+}
+
 class TConnection : public Database::IDbConnection {
 public:
   explicit TConnection(std::shared_ptr<TShared> Shared) : FShared(std::move(Shared)) {
     FDb = OpenFile(FShared->Path);
     try {
       Exec(FDb, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; PRAGMA cache_size=-8192");
+      // Both stay installed (installing an authorizer expires every prepared statement) and let
+      // the server's own statements pass.
+      sqlite3_set_authorizer(FDb, &TConnection::Authorize, this);
+      sqlite3_progress_handler(FDb, 4000, &TConnection::Progress, this);
+      sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     } catch (...) {
       sqlite3_close(FDb);
       throw;
@@ -85,8 +125,27 @@ public:
 
   ~TConnection() override {
     Rollback();
-    for (auto& [Sql, Stmt] : FStatements) sqlite3_finalize(Stmt);
+    for (auto& Cache : FCaches)
+      for (auto& [Sql, Stmt] : Cache) sqlite3_finalize(Stmt);
     sqlite3_close(FDb);
+  }
+
+  void SetAccess(TAccess Access, const Database::TStatementLimits& Limits) override {
+    // The authorizer judges a statement while it is prepared: each access keeps its own prepared
+    // statements, so one prepared for the server is never run for a user.
+    if (Access != FAccess) FLastStmt = nullptr;
+    FAccess = Access;
+    FLimits = Limits;
+  }
+
+  bool MakeClean() noexcept override {
+    if (sqlite3_get_autocommit(FDb)) return true;
+    // Left inside a transaction: roll it back before the connection serves anybody else.
+    TAsServer Server(*this);
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (FWriter.owns_lock()) FWriter.unlock();
+    FInTransaction = false;
+    return sqlite3_get_autocommit(FDb) != 0;
   }
 
   TExecResult Execute(const std::string& Sql, const std::vector<TValue>& Params) override {
@@ -102,10 +161,21 @@ public:
     // A writing statement outside a transaction takes the write lock for its own duration.
     std::unique_lock<std::mutex> Writer;
     if (!FInTransaction && !sqlite3_stmt_readonly(Stmt)) Writer = std::unique_lock(FShared->WriteLock);
-    return Run(Stmt);
+    if (FAccess == TAccess::acServer) return Run(Stmt);
+    FDeadline = std::chrono::steady_clock::now() + FLimits.Time;
+    FTimedOut = false;
+    try {
+      return Run(Stmt);
+    } catch (const EDatabaseError&) {
+      if (FTimedOut)
+        throw Database::EStatementLimit(fmt::format(
+            "The statement ran longer than {} seconds and was stopped", FLimits.Time.count() / 1000.0));
+      throw;
+    }
   }
 
   void ExecuteDirect(const std::string& Sql) override {
+    TAsServer Server(*this);
     std::unique_lock<std::mutex> Writer;
     if (!FInTransaction) Writer = std::unique_lock(FShared->WriteLock);
     Exec(FDb, Sql.c_str());
@@ -113,6 +183,7 @@ public:
 
   void Begin(bool Write) override {
     if (FInTransaction) throw EDatabaseError("A transaction is already active");
+    TAsServer Server(*this);
     if (Write) FWriter = std::unique_lock(FShared->WriteLock);
     try {
       Exec(FDb, Write ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -125,6 +196,7 @@ public:
 
   void Commit() override {
     if (!FInTransaction) throw EDatabaseError("No transaction is active");
+    TAsServer Server(*this);
     Exec(FDb, "COMMIT");
     FInTransaction = false;
     if (FWriter.owns_lock()) FWriter.unlock();
@@ -132,6 +204,7 @@ public:
 
   void Rollback() noexcept override {
     if (!FInTransaction) return;
+    TAsServer Server(*this);
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
     FInTransaction = false;
     if (FWriter.owns_lock()) FWriter.unlock();
@@ -140,31 +213,53 @@ public:
   bool InTransaction() const override { return FInTransaction; }
 
 private:
+  // The connection's own transaction statements pass the authorizer whoever it serves.
+  struct TAsServer {
+    explicit TAsServer(TConnection& C) : Conn(C), Saved(C.FAccess) { C.FAccess = TAccess::acServer; }
+    ~TAsServer() { Conn.FAccess = Saved; }
+    TConnection& Conn;
+    TAccess Saved;
+  };
+
+  static int Authorize(void* Self, int Action, const char* A, const char* B, const char*, const char*) {
+    auto* C = static_cast<TConnection*>(Self);
+    if (C->FAccess == TAccess::acServer) return SQLITE_OK;
+    return AuthorizePassThrough(C->FAccess == TAccess::acAdmin ? TUserKind::ukAdmin : TUserKind::ukUser, Action, A, B);
+  }
+
+  static int Progress(void* Self) {
+    auto* C = static_cast<TConnection*>(Self);
+    if (C->FAccess == TAccess::acServer || std::chrono::steady_clock::now() < C->FDeadline) return 0;
+    C->FTimedOut = true;
+    return 1;
+  }
+
   sqlite3_stmt* Prepared(const std::string& Sql) {
     if (FLastStmt && Sql == FLastSql) return FLastStmt;
-    auto It = FStatements.find(Sql);
-    if (It != FStatements.end()) {
+    auto& Cache = FCaches[static_cast<int>(FAccess)];
+    auto It = Cache.find(Sql);
+    if (It != Cache.end()) {
       FLastSql = Sql;
       FLastStmt = It->second;
       return It->second;
     }
     FLastStmt = nullptr;
-    if (FStatements.size() >= 256) {
-      for (auto& [S, Stmt] : FStatements) sqlite3_finalize(Stmt);
-      FStatements.clear();
+    if (Cache.size() >= 256) {
+      for (auto& [S, Stmt] : Cache) sqlite3_finalize(Stmt);
+      Cache.clear();
     }
     sqlite3_stmt* Stmt = nullptr;
     const char* Tail = nullptr;
     if (sqlite3_prepare_v3(FDb, Sql.c_str(), static_cast<int>(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Stmt, &Tail) !=
         SQLITE_OK)
-      Fail(FDb, "Could not prepare the statement");
+      Fail(FDb, sqlite3_errcode(FDb) == SQLITE_AUTH ? "Not allowed" : "Could not prepare the statement");
     if (!Stmt) throw EDatabaseError("The statement is empty");
     while (Tail && (*Tail == ' ' || *Tail == ';' || *Tail == '\n' || *Tail == '\r' || *Tail == '\t')) ++Tail;
     if (Tail && *Tail) {
       sqlite3_finalize(Stmt);
       throw EDatabaseError("Only one statement may be sent at a time");
     }
-    FStatements.emplace(Sql, Stmt);
+    Cache.emplace(Sql, Stmt);
     return Stmt;
   }
 
@@ -208,14 +303,22 @@ private:
       R.Table.AddColumn(SQLDialect::NormaliseFieldName(sqlite3_column_name(Stmt, C)), Declared[static_cast<std::size_t>(C)],
                         Size);
     }
+    const bool Limited = FAccess != TAccess::acServer;
+    std::size_t Bytes = 0;
     for (;;) {
       int Rc = sqlite3_step(Stmt);
       if (Rc == SQLITE_DONE) break;
       if (Rc != SQLITE_ROW) Fail(FDb, "The statement failed");
       VEXA::DataStream::TDataRow Row;
       Row.reserve(static_cast<std::size_t>(NCols));
-      for (int C = 0; C < NCols; ++C) Row.push_back(Cell(Stmt, C, R.Table.Columns[static_cast<std::size_t>(C)]));
+      for (int C = 0; C < NCols; ++C) {
+        if (Limited) Bytes += 16 + static_cast<std::size_t>(sqlite3_column_bytes(Stmt, C));
+        Row.push_back(Cell(Stmt, C, R.Table.Columns[static_cast<std::size_t>(C)]));
+      }
       R.Table.Rows.push_back(std::move(Row));
+      if (Limited && Bytes > FLimits.ResultBytes)
+        throw Database::EStatementLimit(fmt::format(
+            "The result is larger than {} MB: narrow the statement", FLimits.ResultBytes >> 20));
     }
     // Expression columns have no declared type: they take the type of their first value.
     for (auto& Col : R.Table.Columns)
@@ -274,7 +377,11 @@ private:
 
   std::shared_ptr<TShared> FShared;
   sqlite3* FDb = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> FStatements;
+  std::unordered_map<std::string, sqlite3_stmt*> FCaches[3];  // per TAccess
+  TAccess FAccess = TAccess::acServer;
+  Database::TStatementLimits FLimits;
+  std::chrono::steady_clock::time_point FDeadline;
+  bool FTimedOut = false;
   std::string FLastSql;  // the statement used last, found without hashing its text
   sqlite3_stmt* FLastStmt = nullptr;
   bool FInTransaction = false;
@@ -286,6 +393,12 @@ private:
 std::shared_ptr<TShared> OpenShared(const std::string& Path) {
   auto S = std::make_shared<TShared>();
   S->Path = Path;
+  // A new database is readable by its owner only (its WAL and shared-memory files take the same
+  // mode): it holds patients' records and password hashes.
+  if (Path != ":memory:" && Path.rfind("file:", 0) != 0) {
+    int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd >= 0) ::close(Fd);
+  }
   sqlite3* Db = OpenFile(Path);
   try {
     Exec(Db, "PRAGMA journal_mode=WAL");

@@ -128,6 +128,8 @@ ActLog [UserID]: LogDate DateTime, UserID Integer, UserName String(20), LogActio
 SBTrack [SuperbillNumber]: SuperbillNumber Integer, PatientID Integer, TrackDate DateTime, UserID Integer
 AutoNum [AutoNumName]: AutoNumName String(100), LastID Integer
 ZorSettings [SettingName]: SettingName String(100), SettingValue Memo
+ZorLoginFailures [LoginKey]: LoginKey String(100), Failures Integer, LastFailure Float, LockedOut String(1)
+ZorSessions [TokenHash]: TokenHash String(64), UserID Integer, UserName String(20), LocationID Integer, LastUsed Float
 )TABLES";
 
 std::string Upper(std::string_view S) {
@@ -232,6 +234,12 @@ std::string PhysicalType(const TColumnDef& C, TSchemaDialect Dialect) {
   return "TEXT";
 }
 
+// The server's own tables are keyed so that concurrent writers cannot duplicate a row.
+static bool IsKeyed(std::string_view Table) {
+  const std::string U = Upper(Table);
+  return U == "AUTONUM" || U == "ZORSETTINGS" || U == "SBTRACK" || U == "ZORLOGINFAILURES" || U == "ZORSESSIONS";
+}
+
 std::vector<std::string> CreateSchemaSQL(TSchemaDialect Dialect) {
   std::vector<std::string> Out;
   for (const auto& T : PracticeTables()) {
@@ -240,10 +248,9 @@ std::vector<std::string> CreateSchemaSQL(TSchemaDialect Dialect) {
       if (I) S += ", ";
       S += T.Columns[I].Name + " " + PhysicalType(T.Columns[I], Dialect);
       // The server's own tables are keyed so that concurrent writers cannot duplicate a row.
-      if (I == 0 && (Upper(T.Name) == "AUTONUM" || Upper(T.Name) == "ZORSETTINGS" || Upper(T.Name) == "SBTRACK"))
-        S += " PRIMARY KEY";
+      if (I == 0 && IsKeyed(T.Name)) S += " PRIMARY KEY";
     }
-    bool Keyed = Upper(T.Name) == "AUTONUM" || Upper(T.Name) == "ZORSETTINGS" || Upper(T.Name) == "SBTRACK";
+    bool Keyed = IsKeyed(T.Name);
     S += ")";
     Out.push_back(std::move(S));
     if (!T.SelectedBy.empty() && !Keyed)

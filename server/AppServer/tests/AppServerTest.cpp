@@ -44,6 +44,12 @@ VEXA::DataStream::TDataTable Select(TServerHarness& H, const std::string& Sql,
   return VEXA::DataStream::DecodeDataStream(R.Result().RawText());
 }
 
+// What the server's own tables hold, read past the services (users' statements do not reach them).
+VEXA::DataStream::TDataTable Stored(TServerHarness& H, const std::string& Sql) {
+  auto L = H.Db->Acquire();
+  return H.Db->ExecuteLegacy(*L, Sql, {}).Table;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, AppServer, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
@@ -145,10 +151,10 @@ TEST_P(AppServer, LoginRefusesWrongCredentialsAlikeAndNeverShowsThePassword) {
   spdlog::set_default_logger(Previous);
   EXPECT_EQ(Log.str().find(Secret), std::string::npos);
   EXPECT_EQ(Log.str().find(kTestPassword), std::string::npos);
-  EXPECT_NE(Log.str().find("Login refused"), std::string::npos) << "the log should record refusals";
+  EXPECT_NE(Log.str().find("Failed login"), std::string::npos) << "the log should record refusals";
 
   // Passwords are stored as argon2id hashes, never as given.
-  auto Users = Select(H, "SELECT UserPassword FROM Users WHERE UserName = 'admin'");
+  auto Users = Stored(H, "SELECT UserPassword FROM Users WHERE UserName = 'admin'");
   ASSERT_EQ(Users.Rows.size(), 1u);
   EXPECT_EQ(Users.Rows[0][0].RawText().rfind("$argon2id$", 0), 0u);
   EXPECT_TRUE(ZorServer::Passwords::VerifyPassword(Users.Rows[0][0].RawText(), kTestPassword));
@@ -168,7 +174,7 @@ TEST_P(AppServer, AutonumbersContinueAfterStoredRowsAndSurviveRestarts) {
   EXPECT_EQ(Next("NoSuchColumn", "NoSuchTable"), 1) << "counters that no table backs start at 1";
   // A new server object on the same database (a restart) continues the sequence.
   auto Restarted = std::make_unique<ZorServer::AppServer::TAppServer>(
-      ZorServer::Database::TDatabase::Open(H.Scratch.ConnectionString()));
+      ZorServer::Database::TDatabase::Open(H.ServerConnectionString));
   H.Server = std::move(Restarted);
   H.Client = H.NewClient();
   ASSERT_TRUE(H.Client->Login("admin", kTestPassword));
@@ -194,7 +200,7 @@ TEST_P(AppServer, ConfigurationIsStoredPerSectionAndLookupID) {
   EXPECT_EQ(Read("Groups", 1), "") << "copies of one lookup id are kept apart per section";
   H.Call("LegacySvc", "WriteConfig", {{"ConfigName", "Users"}, {"LookupID", 1}, {"Value", "SoundOn=F"}});
   EXPECT_EQ(Read("Users", 1), "SoundOn=F");
-  EXPECT_EQ(Select(H, "SELECT COUNT(*) FROM Prmssion").Rows[0][0].AsInteger(), 2) << "rewriting replaces the row";
+  EXPECT_EQ(Stored(H, "SELECT COUNT(*) FROM Prmssion").Rows[0][0].AsInteger(), 2) << "rewriting replaces the row";
 }
 
 namespace {
@@ -285,7 +291,7 @@ TEST_P(AppServer, ConfigurationOfOtherUsersAndGroupsIsRefused) {
   EXPECT_EQ(Read(*H.Client, "Groups", 2), "group-two");
   EXPECT_EQ(Read(*H.Client, "Application", 0), "shared");
   EXPECT_EQ(
-      Select(H, "SELECT COUNT(*) FROM Prmssion WHERE CONFIGVALUE = 'overwritten'").Rows[0][0].AsInteger(), 0);
+      Stored(H, "SELECT COUNT(*) FROM Prmssion WHERE CONFIGVALUE = 'overwritten'").Rows[0][0].AsInteger(), 0);
 
   // Personal settings stay personal even towards an administrator.
   EXPECT_EQ(FaultClassOf([&] { Read(*H.Client, "Users", 2); }), "EConfigAccessDenied");
@@ -315,7 +321,7 @@ TEST_P(AppServer, SuperbillNumbersAreTrackedWithPatientAndUser) {
   TServerHarness H(GetParam());
   ZOR_REQUIRE_BACKEND(H);
   H.Call("SuperbillSvc", "InsertSuperbillTrack", {{"SuperbillNumber", 17}, {"PatientID", 4}});
-  auto T = Select(H, "SELECT SuperbillNumber, PatientID, UserID, TrackDate FROM SBTrack");
+  auto T = Stored(H, "SELECT SuperbillNumber, PatientID, UserID, TrackDate FROM SBTrack");
   ASSERT_EQ(T.Rows.size(), 1u);
   EXPECT_EQ(T.Cell(0, "SUPERBILLNUMBER").AsInteger(), 17);
   EXPECT_EQ(T.Cell(0, "PatientID").AsInteger(), 4);

@@ -24,7 +24,8 @@ struct TCertificate {
   std::string CertFile, KeyFile;
 };
 
-TCertificate MakeCertificate(const std::string& Dir, const std::string& Name) {
+TCertificate MakeCertificate(const std::string& Dir, const std::string& Name,
+                             const char* AltName = "IP:127.0.0.1") {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> Key(EVP_EC_gen("P-256"), EVP_PKEY_free);
   std::unique_ptr<X509, decltype(&X509_free)> Cert(X509_new(), X509_free);
   if (!Key || !Cert) throw std::runtime_error("OpenSSL could not make a key");
@@ -41,7 +42,7 @@ TCertificate MakeCertificate(const std::string& Dir, const std::string& Name) {
   X509V3_set_ctx_nodb(&Ctx);
   X509V3_set_ctx(&Ctx, Cert.get(), Cert.get(), nullptr, nullptr, 0);
   for (auto [Nid, Value] :
-       {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+       {std::pair{NID_subject_alt_name, AltName}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
     X509_EXTENSION* Ext = X509V3_EXT_conf_nid(nullptr, &Ctx, Nid, Value);
     if (!Ext) throw std::runtime_error("OpenSSL could not make an extension");
     X509_add_ext(Cert.get(), Ext, -1);
@@ -94,6 +95,54 @@ TEST(AppServerHTTPS, OnlyAClientTrustingTheCertificateGetsThrough) {
     EXPECT_THROW(PlainClient.Login("admin", kTestPassword), VEXA::RemoteService::EServiceTransportError);
   }
   Https.Stop();
+  std::filesystem::remove_all(Dir);
+}
+
+TEST(AppServerHTTPS, TheCertificateIsAlwaysCheckedHostNameIncluded) {
+  TServerHarness H(TBackend::SQLite);
+  std::string Dir =
+      (std::filesystem::temp_directory_path() / ("zor-https-host-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(Dir);
+  TCertificate Right = MakeCertificate(Dir, "right"), Elsewhere = MakeCertificate(Dir, "elsewhere", "DNS:zor.example");
+  struct TCase {
+    const char* Name;
+    const TCertificate& Served;
+    std::function<std::unique_ptr<VEXA::RemoteService::IServiceChannel>(const std::string& Url)> Open;
+    bool Accepted;
+  } Cases[] = {
+      {"the CA named", Right,
+       [&](const std::string& Url) { return std::make_unique<VEXA::RemoteService::THTTPChannel>(Url, Right.CertFile); },
+       true},
+      {"the CA named in the connection string", Right,
+       [&](const std::string& Url) { return VEXA::RemoteService::OpenRemoteChannel(Url + "?ca=" + Right.CertFile); },
+       true},
+      {"no CA named: the system's trusted authorities do not know it", Right,
+       [&](const std::string& Url) { return VEXA::RemoteService::OpenRemoteChannel(Url); }, false},
+      {"trusted, but made out for another host", Elsewhere,
+       [&](const std::string& Url) {
+         return std::make_unique<VEXA::RemoteService::THTTPChannel>(Url, Elsewhere.CertFile);
+       },
+       false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ZorServer::HTTPServer::THTTPServer Https(*H.Server, Case.Served.CertFile, Case.Served.KeyFile);
+    int Port = Https.Bind("127.0.0.1", 0);
+    Https.Start();
+    VEXA::RemoteService::TServiceConnection C(Case.Open("https://127.0.0.1:" + std::to_string(Port)));
+    std::string Message;
+    try {
+      EXPECT_EQ(C.Login("admin", kTestPassword), Case.Accepted);
+    } catch (const VEXA::RemoteService::EServiceTransportError& E) {
+      Message = E.Message();
+    }
+    if (!Case.Accepted) {
+      EXPECT_NE(Message.find("certificate"), std::string::npos) << Message;
+    }
+    Https.Stop();
+  }
+  EXPECT_THROW(VEXA::RemoteService::THTTPChannel("https://127.0.0.1:1", Dir + "/missing.pem"),
+               VEXA::RemoteService::EServiceTransportError);
   std::filesystem::remove_all(Dir);
 }
 

@@ -188,12 +188,14 @@ INSTANTIATE_TEST_SUITE_P(Backends, Reliability, ::testing::Values(TBackend::SQLi
 TEST_P(Reliability, KillingTheServerMidBatchCommitsNothingPartial) {
   TScratchDatabase Scratch(GetParam());
   ZOR_REQUIRE_BACKEND(Scratch);
+  std::string ServerConnectionString = Scratch.ConnectionString();
   {
     auto Db = ZorServer::Database::TDatabase::Open(Scratch.ConnectionString());
     ZorServer::Setup::TInitOptions O;
     O.AdminPassword = kTestPassword;
     O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
-    ZorServer::Setup::InitDatabase(*Db, O);
+    auto Made = ZorServer::Setup::InitDatabase(*Db, O);
+    if (!Made.ServerRole.empty()) ServerConnectionString = Scratch.RoleConnectionString(Made.ServerRole);
   }
   int Ready[2];
   ASSERT_EQ(pipe(Ready), 0);
@@ -202,7 +204,7 @@ TEST_P(Reliability, KillingTheServerMidBatchCommitsNothingPartial) {
   if (Child == 0) {
     // The server process: commit one batch, report, then run a long batch until killed.
     try {
-      auto Db = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open(Scratch.ConnectionString()));
+      auto Db = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open(ServerConnectionString));
       ZorServer::AppServer::TAppServer Server(Db);
       VEXA::RemoteService::TServiceConnection C(std::make_unique<VEXA::RemoteService::TInProcessChannel>(Server));
       if (!C.Login("admin", kTestPassword)) _exit(2);

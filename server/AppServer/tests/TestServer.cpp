@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include <fmt/format.h>
 #include <libpq-fe.h>
 #include <sodium.h>
 
@@ -74,6 +75,7 @@ TScratchDatabase::~TScratchDatabase() {
   if (!FPgName.empty()) {
     try {
       PgAdmin("DROP DATABASE " + FPgName + " WITH (FORCE)");
+      PgAdmin(fmt::format("DROP ROLE IF EXISTS {0}_server, {0}_user, {0}_admin", FPgName));
     } catch (...) {
     }
   }
@@ -87,10 +89,21 @@ TServerHarness::TServerHarness(TBackend B, bool Demo, ZorServer::AppServer::TApp
   O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
   O.Demo = Demo;
   O.Today = 45456;  // 2024-06-13, a Thursday: the demo is the same in every run
-  ZorServer::Setup::InitDatabase(*Db, O);
+  auto Made = ZorServer::Setup::InitDatabase(*Db, O);
+  ServerConnectionString = Scratch.ConnectionString();
+  if (!Made.ServerRole.empty()) {
+    // The server connects as the role made for it, as "zor server" is told to.
+    ServerConnectionString = Scratch.RoleConnectionString(Made.ServerRole);
+    Db.reset();
+    Db = ZorServer::Database::TDatabase::Open(ServerConnectionString);
+  }
   Server = std::make_unique<ZorServer::AppServer::TAppServer>(Db, std::move(Options));
   Client = NewClient();
   if (!Client->Login("admin", kTestPassword)) throw std::runtime_error("test administrator cannot log in");
+}
+
+std::string TScratchDatabase::RoleConnectionString(const std::string& Role) const {
+  return FConnectionString + (FConnectionString.find('?') == std::string::npos ? "?" : "&") + "user=" + Role;
 }
 
 std::unique_ptr<VEXA::RemoteService::TServiceConnection> TServerHarness::NewClient() {

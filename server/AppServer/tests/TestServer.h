@@ -30,6 +30,9 @@ public:
   const std::string& ConnectionString() const { return FConnectionString; }
   // sqlite: the file path
   const std::string& Path() const { return FPath; }
+  // PostgreSQL: the connection string logged in as Role (one of the roles made by InitDatabase,
+  // which are dropped with the database).
+  std::string RoleConnectionString(const std::string& Role) const;
 
 private:
   TBackend FBackend;
@@ -47,6 +50,7 @@ public:
   bool Available() const { return Scratch.Available(); }
 
   TScratchDatabase Scratch;
+  std::string ServerConnectionString;  // what the server connects with (PostgreSQL: its own role)
   std::shared_ptr<ZorServer::Database::TDatabase> Db;
   std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
   std::unique_ptr<VEXA::RemoteService::TServiceConnection> Client;
