@@ -152,7 +152,12 @@ TLedgerDb::TLedgerDb(TBackend B, bool Demo) : F(std::make_unique<TImpl>()), FBac
   O.AdminPassword = kPassword;
   O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
   O.Demo = Demo;
-  ZorServer::Setup::InitDatabase(*F->Database, O);
+  auto Made = ZorServer::Setup::InitDatabase(*F->Database, O);
+  if (!Made.ServerRole.empty()) {
+    // The server connects as the role made for it (users' statements run as its sibling roles).
+    F->Database.reset();
+    F->Database = Db::TDatabase::Open(ConnectionString + "?user=" + Made.ServerRole);
+  }
   F->Server = std::make_unique<ZorServer::AppServer::TAppServer>(F->Database,
                                                                  ZorServer::AppServer::LoadOptions(*F->Database));
   F->Client = std::make_unique<VEXA::RemoteService::TServiceConnection>(
@@ -170,7 +175,10 @@ TLedgerDb::~TLedgerDb() {
   if (!F->Dir.empty()) fs::remove_all(F->Dir, Ec);
   if (!F->PgName.empty()) {
     try {
-      Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
+      auto Admin = Db::TDatabase::Open("postgresql://", 1);
+      Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
+      Admin->Acquire()->ExecuteDirect("DROP ROLE IF EXISTS " + F->PgName + "_server, " + F->PgName + "_user, " +
+                                      F->PgName + "_admin");
     } catch (...) {
     }
   }

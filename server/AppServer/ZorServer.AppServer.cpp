@@ -336,7 +336,7 @@ TServiceResponse TAppServer::Login(const TServiceCall& Call, std::string_view Pe
   }
   // The answer never tells which of user name and password was wrong.
   if (!Accepted) {
-    spdlog::warn("Failed login for user name \"{}\" from {}", Printable(UserName),
+    spdlog::info("Failed login for user name \"{}\" from {}", Printable(UserName),
                  PeerAddress.empty() ? "this process" : PeerAddress);
     CountFailure(UserKey, AddressKey);
     return TServiceResponse().Add("Result", false);

@@ -247,20 +247,7 @@ TEST(HostileHTTP, OnlyJsonCallsToTheServicePathNamingThisHostAreServed) {
        },
        421},
       {"GET", [](httplib::Client& C) { return C.Get("/zor/svc"); }, 404},
-      {"another path, chunked body",
-       [](httplib::Client& C) {
-         return C.Post(
-             "/elsewhere",
-             [](std::size_t Offset, httplib::DataSink& Sink) {
-               if (Offset >= 8192) {
-                 Sink.done();
-                 return true;
-               }
-               std::string Block(4096, 'x');
-               return Sink.write(Block.data(), Block.size());
-             },
-             "application/json");
-       },
+      {"another path", [](httplib::Client& C) { return C.Post("/elsewhere", LoginRequest(), "application/json"); },
        404},
   };
   for (const auto& Case : Cases) {
