@@ -28,5 +28,7 @@ void RegisterLedgerCommand(CLI::App& App);
 void RegisterHl7Command(CLI::App& App);
 void RegisterMailMergeCommand(CLI::App& App);
 void RegisterPatientCommand(CLI::App& App);
+void RegisterScriptCommand(CLI::App& App);
+void RegisterUnitsCommand(CLI::App& App);
 
 }  // namespace Commands

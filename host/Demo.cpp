@@ -21,6 +21,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Ledger: a visit, its claim, the balance and the aging", DemoLedger},
       {"HL7 v2.5.1: ADT message built, written, viewed and acknowledged", DemoHl7},
       {"Mail merge: a recall letter as PDF", DemoMailMerge},
+      {"Scripts: unit parsing, conversion and an EDI script check", DemoScript},
   };
   return Steps;
 }

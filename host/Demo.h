@@ -37,5 +37,6 @@ void DemoEdi(TDemoContext& Ctx);
 void DemoLedger(TDemoContext& Ctx);
 void DemoHl7(TDemoContext& Ctx);
 void DemoMailMerge(TDemoContext& Ctx);
+void DemoScript(TDemoContext& Ctx);
 
 }  // namespace Demo

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   Commands::RegisterHl7Command(App);
   Commands::RegisterMailMergeCommand(App);
   Commands::RegisterPatientCommand(App);
+  Commands::RegisterScriptCommand(App);
+  Commands::RegisterUnitsCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

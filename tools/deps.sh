@@ -13,6 +13,8 @@ PACKAGES=(
   libxml2-dev libxslt1-dev libzip-dev zipcmp zipmerge ziptool libsodium-dev
   # server: databases, JSON, HTTP(S)
   postgresql libpq-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  # script benchmarks: the Lua interpreter run beside ours
+  lua5.4
 )
 
 missing=()

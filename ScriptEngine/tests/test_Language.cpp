@@ -199,8 +199,11 @@ TEST(ScriptLimits, StatementBudgetEndsEndlessLoops) {
     const auto R = ScriptTest::RunScript(L.Source, 100000);
     ASSERT_TRUE(R.Compiled) << R.CompileMessage;
     EXPECT_FALSE(R.Ran);
-    if (L.Error) EXPECT_NE(R.Error.find(L.Error), std::string::npos) << R.Error;
-    else EXPECT_TRUE(R.Error.find("Stack overflow") != std::string::npos || R.Error.find("limit exceeded") != std::string::npos) << R.Error;
+    if (L.Error) {
+      EXPECT_NE(R.Error.find(L.Error), std::string::npos) << R.Error;
+    } else {
+      EXPECT_TRUE(R.Error.find("Stack overflow") != std::string::npos || R.Error.find("limit exceeded") != std::string::npos) << R.Error;
+    }
   }
 }
 

@@ -1,0 +1,22 @@
+#include "BCBSAL.Script.PlugIn.Compile.h"
+
+namespace BCBSAL::Script::PlugIn::Compile {
+
+using namespace VEXA::Script::Engine;
+
+TVEXAScriptEnginePlugInClass TBCBSALScriptPlugInCompile::Class() { return MakePlugInClass<TBCBSALScriptPlugInCompile>("TBCBSALScriptPlugInCompile"); }
+
+void TBCBSALScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("BCBSALRealtime", "TBCBSALScriptPlugInExecute"); }
+
+void TBCBSALScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
+  Compiler.AddConstant("ftBCBSALEligibilityResponse", "string", "BCBSALELIGRESP");
+  if (!Compiler.FindClass("TObject")) {
+    Compiler.MarkImportFailed("TBCBSALScriptPlugInCompile: class TObject not found");
+    return;
+  }
+  auto* C = Compiler.AddClass("TBCBSALScriptPlugInExecute", "TObject");
+  if (!C) return;
+  C->RegisterMethod("procedure EligibilityRequest(const UserID: string; const RequestDataFilename: string; const ResponseDataFilename: string);");
+}
+
+}  // namespace BCBSAL::Script::PlugIn::Compile
