@@ -1,7 +1,7 @@
 // The script interpreter beside Lua 5.4 (the lua5.4 program, run in the same process's run): the
 // same arithmetic loop of 10 million iterations and the same string loop of one million Pos/Copy
 // calls, each timed inside its interpreter (start-up excluded), median of five runs, and the ratio
-// ours / Lua. Then compile times of generated 2,000- and 4,000-line scripts and their ratio.
+// ours / Lua. Both sides are timed in processor time. Then compile times of generated 2,000- and 4,000-line scripts and their ratio.
 //   bench_Script [--runs N]
 
 #include "ScriptEngine/Interpreter/VEXA.Script.Compiler.h"
@@ -9,7 +9,7 @@
 #include "ScriptEngine/Interpreter/VEXA.Script.StdClasses.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +20,14 @@
 namespace {
 
 using namespace VEXA::Script;
-using Clock = std::chrono::steady_clock;
+
+// Processor time of this process, the measure Lua's os.clock() gives: on a shared, busy machine the
+// wall clock would count the time other programs ran.
+double CpuSeconds() {
+  timespec T;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
 
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
@@ -42,12 +49,12 @@ double RunOurs(const std::string& Source) {
   auto P = CompileOrDie(Source);
   Exec::TScriptExec E(*P);
   StdClasses::BindStdClasses(E);
-  const auto T0 = Clock::now();
+  const double T0 = CpuSeconds();
   if (!E.Run()) {
     std::fprintf(stderr, "run failed: %s\n", E.LastError().Message.c_str());
     std::exit(1);
   }
-  return std::chrono::duration<double>(Clock::now() - T0).count();
+  return CpuSeconds() - T0;
 }
 
 // Seconds of the loop in lua5.4, measured by Lua's own clock; -1 when lua5.4 is not there.
@@ -111,9 +118,9 @@ std::string GeneratedScript(int Lines) {
 double CompileSeconds(const std::string& Source, int Runs) {
   std::vector<double> T;
   for (int I = 0; I < Runs; ++I) {
-    const auto T0 = Clock::now();
+    const double T0 = CpuSeconds();
     CompileOrDie(Source);
-    T.push_back(std::chrono::duration<double>(Clock::now() - T0).count());
+    T.push_back(CpuSeconds() - T0);
   }
   return Median(T);
 }

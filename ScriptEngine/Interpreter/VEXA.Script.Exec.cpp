@@ -116,6 +116,7 @@ struct TScriptExec::TState {
   const TProgram* Program;
   const std::vector<TNativeFn>* Natives;
   std::vector<TValue>* Globals;
+  TValue* G = nullptr;  // Globals->data(): the globals do not move during a run
   TValue* Frame = nullptr;
   int Depth = 0;
   bool Limited = false;
@@ -144,7 +145,7 @@ struct TScriptExec::TState {
   TValue& LRef(const TExpr* E, std::shared_ptr<TAggregate>* Keep) {
     switch (E->Kind) {
       case TExprKind::Global:
-        return (*Globals)[E->Slot];
+        return G[E->Slot];
       case TExprKind::Local:
       case TExprKind::ResultVar:
         return Frame[E->Slot];
@@ -188,12 +189,26 @@ struct TScriptExec::TState {
   }
 
   // ---- expressions
+  // The operands most loops use, read without a call.
+  __attribute__((always_inline)) int64_t FastInt(const TExpr* E) {
+    switch (E->Kind) {
+      case TExprKind::IntConst:
+        return E->I;
+      case TExprKind::Global:
+        return G[E->Slot].I;
+      case TExprKind::Local:
+        return Frame[E->Slot].I;
+      default:
+        return EvalInt(E);
+    }
+  }
+
   int64_t EvalInt(const TExpr* E) {
     switch (E->Kind) {
       case TExprKind::IntConst:
         return E->I;
       case TExprKind::Global:
-        return (*Globals)[E->Slot].I;
+        return G[E->Slot].I;
       case TExprKind::Local:
         return Frame[E->Slot].I;
       case TExprKind::RefLocal:
@@ -230,29 +245,29 @@ struct TScriptExec::TState {
     const TExpr* R = E->Args[1].get();
     switch (E->Op) {
       case opAddI:
-        return WrapTo(E->Type, int64_t(uint64_t(EvalInt(L)) + uint64_t(EvalInt(R))));
+        return WrapTo(E->Type, int64_t(uint64_t(FastInt(L)) + uint64_t(FastInt(R))));
       case opSubI:
-        return WrapTo(E->Type, int64_t(uint64_t(EvalInt(L)) - uint64_t(EvalInt(R))));
+        return WrapTo(E->Type, int64_t(uint64_t(FastInt(L)) - uint64_t(FastInt(R))));
       case opMulI:
-        return WrapTo(E->Type, int64_t(uint64_t(EvalInt(L)) * uint64_t(EvalInt(R))));
+        return WrapTo(E->Type, int64_t(uint64_t(FastInt(L)) * uint64_t(FastInt(R))));
       case opDivI:
       case opModI: {
-        const int64_t A = EvalInt(L);
-        const int64_t B = EvalInt(R);
+        const int64_t A = FastInt(L);
+        const int64_t B = FastInt(R);
         if (B == 0) Raise(E, TMsg::DivisionByZero);
         if (B == -1) return E->Op == opDivI ? WrapTo(E->Type, int64_t(0 - uint64_t(A))) : 0;
         return WrapTo(E->Type, E->Op == opDivI ? A / B : A % B);
       }
       case opAndI:
-        return EvalInt(L) & EvalInt(R);
+        return FastInt(L) & FastInt(R);
       case opOrI:
-        return EvalInt(L) | EvalInt(R);
+        return FastInt(L) | FastInt(R);
       case opXorI:
-        return EvalInt(L) ^ EvalInt(R);
+        return FastInt(L) ^ FastInt(R);
       case opShlI:
       case opShrI: {
-        const int64_t A = EvalInt(L);
-        const int64_t N = EvalInt(R);
+        const int64_t A = FastInt(L);
+        const int64_t N = FastInt(R);
         if (E->Type->Bits == 64) {
           const unsigned S = unsigned(N) & 63;
           return E->Op == opShlI ? int64_t(uint64_t(A) << S) : int64_t(uint64_t(A) >> S);
@@ -262,23 +277,23 @@ struct TScriptExec::TState {
         return WrapTo(E->Type, E->Op == opShlI ? int64_t(uint32_t(U << S)) : int64_t(U >> S));
       }
       case opAndB:
-        return EvalInt(L) && EvalInt(R);
+        return FastInt(L) && FastInt(R);
       case opOrB:
-        return EvalInt(L) || EvalInt(R);
+        return FastInt(L) || FastInt(R);
       case opXorB:
-        return (EvalInt(L) != 0) != (EvalInt(R) != 0);
+        return (FastInt(L) != 0) != (FastInt(R) != 0);
       case opEqI:
-        return EvalInt(L) == EvalInt(R);
+        return FastInt(L) == FastInt(R);
       case opNeI:
-        return EvalInt(L) != EvalInt(R);
+        return FastInt(L) != FastInt(R);
       case opLtI:
-        return EvalInt(L) < EvalInt(R);
+        return FastInt(L) < FastInt(R);
       case opGtI:
-        return EvalInt(L) > EvalInt(R);
+        return FastInt(L) > FastInt(R);
       case opLeI:
-        return EvalInt(L) <= EvalInt(R);
+        return FastInt(L) <= FastInt(R);
       case opGeI:
-        return EvalInt(L) >= EvalInt(R);
+        return FastInt(L) >= FastInt(R);
       case opEqR:
         return EvalReal(L) == EvalReal(R);
       case opNeR:
@@ -316,7 +331,7 @@ struct TScriptExec::TState {
         return (A.O == B.O) == (E->Op == opEqO);
       }
       case opIn: {
-        const int64_t V = EvalInt(L);
+        const int64_t V = FastInt(L);
         for (const auto& X : R->Args) {
           if (X->Kind == TExprKind::Range) {
             if (V >= EvalInt(X->Args[0].get()) && V <= EvalInt(X->Args[1].get())) return 1;
@@ -352,7 +367,7 @@ struct TScriptExec::TState {
           case opAddR: return A + B;
           case opSubR: return A - B;
           case opMulR: return A * B;
-          default:
+      default:
             if (B == 0) Raise(E, TMsg::FloatDivisionByZero);
             return A / B;
         }
@@ -891,8 +906,10 @@ struct TScriptExec::TState {
       case TTypeKind::Boolean:
       case TTypeKind::Char:
       case TTypeKind::Enum: {
-        const int64_t X = EvalInt(V);
-        LRef(T, nullptr).I = X;
+        const int64_t X = FastInt(V);
+        if (T->Kind == TExprKind::Global) G[T->Slot].I = X;
+        else if (T->Kind == TExprKind::Local) Frame[T->Slot].I = X;
+        else LRef(T, nullptr).I = X;
         return;
       }
       case TTypeKind::Real: {
@@ -988,6 +1005,17 @@ struct TScriptExec::TState {
           CopyValue(Frame[S->Slot], V, S->A->Type);
         }
         return TFlow::Exit;
+      case TStmtKind::TryFinally:
+      case TStmtKind::TryExcept:
+      case TStmtKind::Raise:
+        return ExecRare(S);
+    }
+    return TFlow::Normal;
+  }
+
+  // Exceptions: kept out of ExecStmt so that the common statements run in a small frame.
+  [[gnu::noinline]] TFlow ExecRare(const TStmt* S) {
+    switch (S->Kind) {
       case TStmtKind::TryFinally: {
         TFlow F;
         try {
@@ -1026,8 +1054,9 @@ struct TScriptExec::TState {
         std::string Msg = X ? X->Message : V.O->Class->Name;
         throw EScriptRaise{std::move(V.O), std::move(Msg), S->Line, S->Col};
       }
+      default:
+        return TFlow::Normal;
     }
-    return TFlow::Normal;
   }
 
   TFlow Handle(const EScriptRaise& X, const TStmt* Body) {
@@ -1095,6 +1124,7 @@ bool TScriptExec::Run() {
   St.Program = &FProgram;
   St.Natives = &FNatives;
   St.Globals = &FGlobals;
+  St.G = FGlobals.data();
   St.Limited = FStatementLimit > 0;
   St.Steps = FStatementLimit;
   St.Hook = FStatementHook ? &FStatementHook : nullptr;
@@ -1121,6 +1151,7 @@ TValue EvalConstant(const TExpr& E) {
   std::vector<TValue> NoGlobals;
   std::vector<TNativeFn> NoNatives;
   St.Globals = &NoGlobals;
+  St.G = NoGlobals.data();
   St.Natives = &NoNatives;
   TValue V;
   try {
