@@ -15,6 +15,8 @@ PACKAGES=(
   postgresql libpq-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   # script benchmarks: the Lua interpreter run beside ours
   lua5.4
+  # pages to PDF and PNG (superbills, letters) and reading PDFs back in tests
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils
 )
 
 missing=()
