@@ -1,9 +1,11 @@
 #include "domain/uSuperbill.h"
+#include "domain/uSuperbillPreprinted.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "VEXAShared/RTL/DateUtils.h"
 #include "domain/tests/ScheduleTestDb.h"
@@ -430,6 +432,84 @@ TEST_P(SuperbillTest, SampleIsOnePageOfItsDefinition) {
   EXPECT_NE(Pages[0].find("C204"), std::string::npos);
   EXPECT_EQ(Pages[0].find("C301"), std::string::npos);
   EXPECT_EQ(Pages[0].find("Patient:"), std::string::npos);
+}
+
+TEST_P(SuperbillTest, PreprintedPathAnswersWithThePdf) {
+  uSuperbillPreprinted::RegisterSuperbillReportService();
+  struct TUnregister {
+    ~TUnregister() { uSuperbillPreprinted::UnregisterSuperbillReportService(); }
+  } Unregister;
+  TSuperbillPreprintedOptions P;
+  P.PrintMode = spmByAppointments;
+  P.StartDate = P.EndDate = D(2024, 3, 11);
+  P.LocationID = 1;
+  P.DefaultSuperbillID = 3;
+  P.ResourceID = 2;
+
+  auto ReadPdf = [&](const std::string& Bytes) {
+    const std::string File = (Dir / "preprinted.pdf").string();
+    std::ofstream(File, std::ios::binary) << Bytes;
+    auto Pages = PdfText::Pages(File, true);
+    for (auto& Page : Pages) Page = PdfText::Squeeze(Page);
+    return Pages;
+  };
+  // Through the query layer this process already has on the server.
+  auto Pages = ReadPdf(uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P));
+  ASSERT_EQ(Pages.size(), 3u);
+  EXPECT_NE(Pages[0].find("Lindqvist, Hannah"), std::string::npos);
+  EXPECT_NE(Pages[1].find("Ångström, Zoë"), std::string::npos);
+  EXPECT_NE(Pages[2].find("0000000003"), std::string::npos);
+  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM SBTrack"), "3");
+
+  // As a server process without a query layer of its own: the call binds one for itself and
+  // leaves none behind.
+  auto* Saved = uVEXADatabaseAbstractLayer::DefaultConnection();
+  uVEXADatabaseAbstractLayer::DefaultConnection() = nullptr;
+  P.PrintMode = spmSinglePatient;
+  P.PatientID = 3;
+  P.StartDate = D(2024, 3, 11);
+  std::string Single = uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P);
+  EXPECT_EQ(uVEXADatabaseAbstractLayer::DefaultConnection(), nullptr);
+  uVEXADatabaseAbstractLayer::DefaultConnection() = Saved;
+  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(&DB->Connection());
+  Pages = ReadPdf(Single);
+  ASSERT_EQ(Pages.size(), 1u);
+  EXPECT_NE(Pages[0].find("Primary: Blue Prairie"), std::string::npos) << Pages[0];
+  EXPECT_NE(Pages[0].find("Visit Date: Monday, Mar 11, 2024"), std::string::npos);
+  EXPECT_NE(Pages[0].find("0000000004"), std::string::npos);
+
+  // An empty report is an empty answer; bad options are refused before any statement.
+  P.PrintMode = spmByAppointments;
+  P.StartDate = P.EndDate = D(2024, 3, 12);
+  EXPECT_EQ(uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P), "");
+  P.ApptTypeIDs = "1; DELETE FROM Appt";
+  try {
+    uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P);
+    ADD_FAILURE() << "no fault";
+  } catch (const SysUtils::Exception& E) {
+    EXPECT_NE(E.Message().find("ApptTypeIDs"), std::string::npos) << E.Message();
+  }
+  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM Appt"), "6");
+
+  // The record keeps every field.
+  TSuperbillPreprintedOptions R;
+  R.StartDate = D(2024, 1, 2);
+  R.EndDate = D(2024, 1, 3);
+  R.ApptTypeIDs = "1,2";
+  R.PrintMode = spmSinglePatient;
+  R.PatientID = 9;
+  R.DoctorID = 4;
+  R.IncludeCancelledAppointments = true;
+  R.SuperbillID = 5;
+  auto Back = uSuperbillPreprinted::OptionsFromRecord(uSuperbillPreprinted::OptionsToRecord(R));
+  EXPECT_EQ(Back.StartDate, R.StartDate);
+  EXPECT_EQ(Back.EndDate, R.EndDate);
+  EXPECT_EQ(Back.ApptTypeIDs, "1,2");
+  EXPECT_EQ(Back.PrintMode, spmSinglePatient);
+  EXPECT_EQ(Back.PatientID, 9);
+  EXPECT_EQ(Back.DoctorID, 4);
+  EXPECT_TRUE(Back.IncludeCancelledAppointments);
+  EXPECT_EQ(Back.SuperbillID, 5);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -183,6 +185,39 @@ TAppServer::TAppServer(std::shared_ptr<Database::TDatabase> Db, TAppServerOption
   if (FDb->Kind() == Database::TBackendKind::bkPostgreSQL) FSessions.SetStore(FDb.get());
 }
 
+namespace {
+
+struct TAddedServices {
+  std::mutex Lock;
+  std::map<std::pair<std::string, std::string>, TServiceHandler> Handlers;
+};
+
+TAddedServices& AddedServices() {
+  static auto* Services = new TAddedServices();  // lives as long as the process; servers may outlive main
+  return *Services;
+}
+
+TServiceHandler FindServiceHandler(const std::string& Interface, const std::string& Method) {
+  auto& A = AddedServices();
+  std::lock_guard<std::mutex> Guard(A.Lock);
+  auto It = A.Handlers.find({Interface, Method});
+  return It == A.Handlers.end() ? TServiceHandler() : It->second;
+}
+
+}  // namespace
+
+void RegisterServiceHandler(const std::string& Interface, const std::string& Method, TServiceHandler Handler) {
+  auto& A = AddedServices();
+  std::lock_guard<std::mutex> Guard(A.Lock);
+  A.Handlers[{Interface, Method}] = std::move(Handler);
+}
+
+void UnregisterServiceHandler(const std::string& Interface, const std::string& Method) {
+  auto& A = AddedServices();
+  std::lock_guard<std::mutex> Guard(A.Lock);
+  A.Handlers.erase({Interface, Method});
+}
+
 // The services: who may call them, and what they run.
 struct TAppServer::TMethod {
   const char* Interface;
@@ -223,10 +258,19 @@ const TAppServer::TMethod* TAppServer::FindMethod(const TServiceCall& Call) {
       {"SuperbillSvc", "InsertSuperbillTrack", true,
        [](TAppServer& A, const TServiceCall& C, S X, std::string_view) { return A.InsertSuperbillTrack(C, *X); }},
   };
+  // Services the application's units added: found by name at each call, run with a live session.
+  static const TMethod Added = {"", "", true, [](TAppServer& A, const TServiceCall& C, S X, std::string_view) {
+                                  TServiceHandler Handler = FindServiceHandler(C.Interface, C.Method);
+                                  if (!Handler)
+                                    throw EServiceNotFound(fmt::format("Unknown service method {}.{}.{}", C.Library,
+                                                                       C.Interface, C.Method));
+                                  return Handler(A, C, *X);
+                                }};
   if (Call.Library != VEXA::RemoteService::kZorSvrCore)
     throw EServiceNotFound(fmt::format("Unknown service library \"{}\"", Call.Library));
   for (const TMethod& M : Methods)
     if (Call.Interface == M.Interface && Call.Method == M.Method) return &M;
+  if (FindServiceHandler(Call.Interface, Call.Method)) return &Added;
   throw EServiceNotFound(fmt::format("Unknown service method {}.{}.{}", Call.Library, Call.Interface, Call.Method));
 }
 

@@ -27,6 +27,7 @@
 // Failed logins are counted per user name and per client address: past a few, each further try
 // waits longer, and a user name is locked out after LockoutFailures until an administrator lifts it.
 //   SuperbillSvc.InsertSuperbillTrack(SuperbillNumber, PatientID)
+// plus the services the application's units add with RegisterServiceHandler (reports).
 //
 // Ownership: the server shares the database with whoever opened it; it owns its sessions.
 // Thread-safe: calls may arrive from many threads at once.
@@ -86,6 +87,17 @@ struct TAppServerOptions {
   // How long the rights read from Users (kind, active) serve a session before they are read again.
   std::chrono::milliseconds RightsRefresh{2000};
 };
+
+class TAppServer;
+
+// A service the application's own units add (a report the server draws): called with the decoded
+// call and the caller's live session, on any of the server's threads.
+using TServiceHandler =
+    std::function<TServiceResponse(TAppServer& Server, const TServiceCall& Call, const Sessions::TSession& Session)>;
+// Adds (or replaces) the handler of ZorSvrCore Interface.Method for every server of the process.
+// Registered at start-up; the built-in services cannot be replaced.
+void RegisterServiceHandler(const std::string& Interface, const std::string& Method, TServiceHandler Handler);
+void UnregisterServiceHandler(const std::string& Interface, const std::string& Method);
 
 // Reads the options stored in the database's settings: "SessionIdleMinutes", "ServerPlugIns",
 // "PasswordHashCost", "MaxRequestMB", "StatementTimeoutSeconds", "MaxResultMB", "LoginLockoutFailures".
