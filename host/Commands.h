@@ -30,5 +30,7 @@ void RegisterMailMergeCommand(CLI::App& App);
 void RegisterPatientCommand(CLI::App& App);
 void RegisterScriptCommand(CLI::App& App);
 void RegisterUnitsCommand(CLI::App& App);
+void RegisterScheduleCommand(CLI::App& App);
+void RegisterSuperbillCommand(CLI::App& App);
 
 }  // namespace Commands

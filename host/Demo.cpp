@@ -14,6 +14,7 @@ const std::vector<TDemoStep>& DemoSteps() {
       {"Login session and server-backed configuration", DemoLogin},
       {"Query layer", DemoQuery},
       {"Patients of one family and their coverage", DemoPatients},
+      {"Appointment book and superbills", DemoSuperbill},
       {"Statement line", DemoStatementLine},
       {"Configuration sections and release notes", DemoConfig},
       {"X12 interchange envelope", DemoX12Envelope},

@@ -38,5 +38,6 @@ void DemoLedger(TDemoContext& Ctx);
 void DemoHl7(TDemoContext& Ctx);
 void DemoMailMerge(TDemoContext& Ctx);
 void DemoScript(TDemoContext& Ctx);
+void DemoSuperbill(TDemoContext& Ctx);
 
 }  // namespace Demo

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   Commands::RegisterPatientCommand(App);
   Commands::RegisterScriptCommand(App);
   Commands::RegisterUnitsCommand(App);
+  Commands::RegisterScheduleCommand(App);
+  Commands::RegisterSuperbillCommand(App);
 
   // The developer trace sink: off unless asked for.
   App.parse_complete_callback([] {

@@ -94,6 +94,58 @@ const char* const kDiagnoses[][2] = {{"I10", "Essential (primary) hypertension"}
                                      {"J45.909", "Unspecified asthma, uncomplicated"},
                                      {"Z23", "Encounter for immunization"}};
 
+// The appointment book around the appointments: recurring events of every kind and slot
+// definitions on the providers' columns.
+void LoadDemoSchedule(TLoader& L, double Today) {
+  L.Insert("ApptSlot", {{"AppointmentSlotID", Id(1)}, {"AppointmentSlotName", "Walk-ins"}, {"BackgroundColor", 13434828},
+                        {"TextColor", 0}});
+  L.Insert("ApptSlot", {{"AppointmentSlotID", Id(2)}, {"AppointmentSlotName", "Procedures"}, {"BackgroundColor", 16764057},
+                        {"TextColor", 0}});
+  const int Weekdays = 0x3E;  // Monday to Friday: bits 1..5 (bit 0 = Sunday)
+  long S2R = 0;
+  for (long Doctor = 1; Doctor <= kDemoDoctorCount; ++Doctor) {
+    // Walk-in hour every weekday afternoon, and a procedure block on the first Tuesday of a month.
+    L.Insert("ApptS2R", {{"SlotToResourceID", Id(++S2R)}, {"AppointmentSlotID", Id(1)}, {"ResourceID", Id(Doctor)},
+                         {"EventType", "C"}, {"OnDay", Weekdays}, {"WeekNumber", 1}, {"MonthNumber", 0},
+                         {"DayNumber", 0}, {"DayQualifier", 0}, {"StartDate", Date(Today - 60)}, {"EndDate", TValue()},
+                         {"StartTime", Clock(16, 0)}, {"EndTime", Clock(17, 0)}});
+    L.Insert("ApptS2R", {{"SlotToResourceID", Id(++S2R)}, {"AppointmentSlotID", Id(2)}, {"ResourceID", Id(Doctor)},
+                         {"EventType", "F"}, {"OnDay", 0}, {"WeekNumber", 0}, {"MonthNumber", 1}, {"DayNumber", 2},
+                         {"DayQualifier", 1}, {"StartDate", Date(Today - 60)}, {"EndDate", TValue()},
+                         {"StartTime", Clock(13, 0)}, {"EndTime", Clock(15, 0)}});
+  }
+  struct TEvent {
+    const char* Name;
+    long Resource;
+    const char* Kind;
+    double Start;
+    int DayNumber, MonthNumber, WeekNumber, DayQualifier;
+    int From, To;
+    bool EntireDay, Wednesday;
+  };
+  const TEvent Events[] = {
+      {"Lunch", 0, "B", Today - 90, 1, 0, 0, 0, 12, 13, false, false},                // every day, every column
+      {"Staff meeting", 0, "C", Today - 28, 0, 0, 2, 0, 7, 8, false, true},          // every other Wednesday
+      {"Chart review", 1, "D", Today - 120, 15, 3, 0, 0, 17, 18, false, false},      // the 15th, quarterly
+      {"Office closed", 0, "E", Today - 400, 25, 12, 0, 0, 0, 0, true, false},       // 25 December, yearly
+      {"Training", 2, "F", Today - 90, 5, 1, 0, 1, 7, 8, false, false},              // first Friday monthly
+      {"Conference call", 3, "A", Today + 1, 0, 0, 0, 0, 15, 16, false, false},      // tomorrow only
+      {"Inventory", 0, "A", Today, 0, 0, 0, 0, 0, 0, true, false},                   // today, all day
+  };
+  long EventID = 0;
+  for (const TEvent& E : Events) {
+    L.Insert("ApptEvnt", {{"AppointmentEventID", Id(++EventID)}, {"AppointmentEventName", E.Name},
+                          {"ResourceID", Id(E.Resource)}, {"EventType", E.Kind}, {"StartDate", Date(E.Start)},
+                          {"EndDate", TValue()}, {"StartTime", Clock(E.From, 0)}, {"EndTime", Clock(E.To, 0)},
+                          {"DayNumber", E.DayNumber}, {"MonthNumber", E.MonthNumber}, {"WeekNumber", E.WeekNumber},
+                          {"DayQualifier", E.DayQualifier}, {"EntireDayEvent", E.EntireDay ? "T" : "F"},
+                          {"EventOnSunday", "F"}, {"EventOnMonday", "F"}, {"EventOnTuesday", "F"},
+                          {"EventOnWednesday", E.Wednesday ? "T" : "F"}, {"EventOnThursday", "F"},
+                          {"EventOnFriday", "F"}, {"EventOnSaturday", "F"}, {"BackgroundColor", 15790320},
+                          {"TextColor", 0}, {"HasComments", "F"}});
+  }
+}
+
 }  // namespace
 
 // The two built-in mail merge templates (OpenDocument texts whose merge fields are input fields,
@@ -538,6 +590,8 @@ void LoadDemoPractice(Database::TDatabase& Db, Database::IDbConnection& C, doubl
       }
     }
   }
+
+  LoadDemoSchedule(L, Today);
 
   // The stored balances, as the balance run computes them: per patient the sums of what its posting
   // transactions still owe plus its unapplied payments, the last visit and the last payment of its
