@@ -8,6 +8,7 @@
 #include "VEXAShared/VEXA.ConstHelper.h"
 #include "VEXAShared/VEXA.FormatSettings.h"
 #include "VEXAShared/VEXA.Lib.h"
+#include "domain/uAccounting.h"
 #include "domain/uSuperbill.Resources.h"
 #include "printing/VEXA.Printing.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
@@ -104,6 +105,19 @@ void FillInsurance(int PatientID, TDateTime OnDay, TSuperbillPageData& Data) {
 }
 
 }  // namespace
+
+// ---- Aging --------------------------------------------------------------------------------------
+
+void TLedgerAging::GetAging(int PatientID, int ResponsiblePatientID, TSuperbillAging& A) {
+  uAccounting::TAging Aging;
+  Aging.GetAging(PatientID, ResponsiblePatientID, true);
+  A.Patient = Aging.Patient;
+  A.PatientIns = Aging.PatientIns;
+  A.PatientEmp = Aging.PatientEmp;
+  A.Family = Aging.Family;
+  A.FamilyIns = Aging.FamilyIns;
+  A.FamilyEmp = Aging.FamilyEmp;
+}
 
 // ---- Numbers ------------------------------------------------------------------------------------
 
@@ -371,21 +385,24 @@ TSuperbillPageData TfrmSuperbill::PageData(const TSuperbillPageRow* Row, bool Pr
       TSuperbillAging A;
       FAging->GetAging(PatientID, Row->ResponsiblePatientID == 0 ? PatientID : Row->ResponsiblePatientID, A);
       D.HasAging = true;
-      Currency PatOwes, PatIns, FamOwes, FamIns;
+      // A bucket shows everything owed in it; the columns after it split the whole by who owes.
+      Currency PatOwes, PatIns, PatEmp, FamOwes, FamIns, FamEmp;
       for (size_t I = 0; I < 5; ++I) {
-        D.PatientBuckets[I] = Money(A.Patient[I] + A.PatientIns[I]);
-        D.FamilyBuckets[I] = Money(A.Family[I] + A.FamilyIns[I]);
+        D.PatientBuckets[I] = Money(A.Patient[I] + A.PatientIns[I] + A.PatientEmp[I]);
+        D.FamilyBuckets[I] = Money(A.Family[I] + A.FamilyIns[I] + A.FamilyEmp[I]);
         PatOwes += A.Patient[I];
         PatIns += A.PatientIns[I];
+        PatEmp += A.PatientEmp[I];
         FamOwes += A.Family[I];
         FamIns += A.FamilyIns[I];
+        FamEmp += A.FamilyEmp[I];
       }
       D.PatientOwes = Money(PatOwes);
       D.PatientInsOwes = Money(PatIns);
-      D.PatientTotal = Money(PatOwes + PatIns);
+      D.PatientTotal = Money(PatOwes + PatIns + PatEmp);
       D.FamilyOwes = Money(FamOwes);
       D.FamilyInsOwes = Money(FamIns);
-      D.FamilyTotal = Money(FamOwes + FamIns);
+      D.FamilyTotal = Money(FamOwes + FamIns + FamEmp);
     }
     TVEXAAbstractQuery B("qryBalance");
     B.SetSQLText("SELECT * FROM Balance\nWHERE PatientID = :PatientID AND BalanceType = :BalanceType");

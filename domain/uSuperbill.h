@@ -25,7 +25,7 @@ using uSuperbillReport::TSuperbillPageData;
 // The aging figures a superbill prints: five buckets (0-30, 31-60, 61-90, 91-120, over 120 days)
 // of what the patient and the insurance owe, for the patient and for the whole family.
 struct TSuperbillAging {
-  std::array<Currency, 5> Patient{}, PatientIns{}, Family{}, FamilyIns{};
+  std::array<Currency, 5> Patient{}, PatientIns{}, PatientEmp{}, Family{}, FamilyIns{}, FamilyEmp{};
 };
 
 // Where the aging comes from (the ledger's aging); ResponsiblePatientID is the patient itself for
@@ -34,6 +34,12 @@ class ISuperbillAgingSource {
  public:
   virtual ~ISuperbillAgingSource() = default;
   virtual void GetAging(int PatientID, int ResponsiblePatientID, TSuperbillAging& Aging) = 0;
+};
+
+// The ledger's aging (TAging of uAccounting) over the whole family.
+class TLedgerAging : public ISuperbillAgingSource {
+ public:
+  void GetAging(int PatientID, int ResponsiblePatientID, TSuperbillAging& Aging) override;
 };
 
 // Superbill numbers: drawn from the server and recorded there once a page is printed.
@@ -66,6 +72,7 @@ class TfrmSuperbill {
 
   const TSuperbillOptionSet& Options() const { return FOptions; }
   void SetNumbers(ISuperbillNumbers* Value) { FNumbers = Value; }
+  // The ledger's aging unless another source is given.
   void SetAgingSource(ISuperbillAgingSource* Value) { FAging = Value; }
   // Printing writes this PDF file; a preview writes PNG pages named after this file.
   void SetOutputFile(std::string Value) { FOutputFile = std::move(Value); }
@@ -114,7 +121,8 @@ class TfrmSuperbill {
   int FDefinitionLoads = 0;
   TSuperbillDefinition FDefinition;
   ISuperbillNumbers* FNumbers = nullptr;      // not owned
-  ISuperbillAgingSource* FAging = nullptr;    // not owned
+  TLedgerAging FLedgerAging;
+  ISuperbillAgingSource* FAging = &FLedgerAging;  // not owned when set by the caller
   std::string FOutputFile, FPreviewFile;
   double FPreviewDpi = 96;
   std::vector<std::string> FFiles;

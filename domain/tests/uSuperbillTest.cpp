@@ -434,6 +434,30 @@ TEST_P(SuperbillTest, SampleIsOnePageOfItsDefinition) {
   EXPECT_EQ(Pages[0].find("Patient:"), std::string::npos);
 }
 
+TEST_P(SuperbillTest, TheLedgersAgingOfTheFamilyByDefault) {
+  // A posted charge of the child's, 45 days old: the child's and the family's 31-60 bucket.
+  const double Charged = DateUtils::Date() - 45;
+  DB->Insert("Trans", {{"TransactionID", 1}, {"PatientID", 2}, {"TransactionType", "B"}, {"PostStatus", "P"},
+                       {"TransactionDate", TValue::DateTime(Charged)}, {"TransactionAmount", 40.0},
+                       {"LinkedTransactionID", 0}});
+  DB->Insert("TranPaid", {{"TransactionID", 1}, {"PatientOwes", 40.0}, {"InsuranceOwes", 0.0}, {"EmployerOwes", 0.0}});
+  for (int Patient : {2, 1}) {
+    SCOPED_TRACE(Patient);
+    TSuperbillOptionSet O = SingleSuperbill(Patient);
+    O.LocationID = 1;
+    O.DefaultSuperbillID = 3;
+    TfrmSuperbill F(O);
+    int Count = 0;
+    auto Pages = Print(F, Count);
+    ASSERT_EQ(Pages.size(), 1u);
+    // Patient row: 0-30, 31-60, ...; the family row below it.
+    const size_t PatientRow = Pages[0].find("Patient $0.00 $40.00");
+    const size_t FamilyRow = Pages[0].find("Family $0.00 $40.00 $0.00 $0.00 $0.00 $40.00 $0.00 $40.00");
+    EXPECT_EQ(PatientRow != std::string::npos, Patient == 2) << Pages[0];
+    EXPECT_NE(FamilyRow, std::string::npos) << Pages[0];
+  }
+}
+
 TEST_P(SuperbillTest, PreprintedPathAnswersWithThePdf) {
   uSuperbillPreprinted::RegisterSuperbillReportService();
   struct TUnregister {
