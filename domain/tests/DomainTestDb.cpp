@@ -9,6 +9,8 @@
 #include "VEXAShared/RTL/SysUtils.h"
 #include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
@@ -82,6 +84,9 @@ bool PostgresAvailable() {
   return TPostgresEnvironment::Available();
 }
 
+// The administrator's password of the throwaway test databases (hashed at the minimum cost).
+constexpr const char* kTestPassword = "domain-test-password";
+
 struct TDomainTestDb::TImpl {
   std::string File, PgName;
   std::shared_ptr<Db::TDatabase> Database;
@@ -102,16 +107,22 @@ TDomainTestDb::TDomainTestDb(const std::string& Kind) : FImpl(std::make_unique<T
     ConnectionString = "postgresql:///" + FImpl->PgName;
   }
   FImpl->Database = Db::TDatabase::Open(ConnectionString);
-  {
-    auto L = FImpl->Database->Acquire();
-    auto Dialect = FImpl->Database->Kind() == Db::TBackendKind::bkSQLite ? ZorServer::Schema::TSchemaDialect::sdSQLite
-                                                                         : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
-    for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+  // The practice schema and its administrator as db init makes them; on PostgreSQL the server then
+  // connects as the role made for it, as a real server must.
+  ZorServer::Setup::TInitOptions Init;
+  Init.AdminPassword = kTestPassword;
+  Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+  const auto Made = ZorServer::Setup::InitDatabase(*FImpl->Database, Init);
+  if (!Made.ServerRole.empty()) {
+    FImpl->Database.reset();
+    FImpl->Database = Db::TDatabase::Open(ConnectionString + "?user=" + Made.ServerRole);
   }
-  FImpl->Server = std::make_unique<ZorServer::AppServer::TAppServer>(FImpl->Database);
+  FImpl->Server = std::make_unique<ZorServer::AppServer::TAppServer>(
+      FImpl->Database, ZorServer::AppServer::LoadOptions(*FImpl->Database));
   FImpl->Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
       std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FImpl->Server));
-  FImpl->Connection->SetSessionID(FImpl->Server->SessionList().Open(1, "tester", 0));
+  if (!FImpl->Connection->Login(Init.AdminName, kTestPassword))
+    throw SysUtils::Exception("domain test database: the administrator's login was refused");
   uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(FImpl->Connection.get());
   uLegacyQueryInterface::InitializeUnit();
   FImpl->Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
@@ -132,7 +143,10 @@ TDomainTestDb::~TDomainTestDb() {
   }
   if (!FImpl->PgName.empty()) {
     try {
-      Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FImpl->PgName);
+      auto Admin = Db::TDatabase::Open("postgresql://", 1);
+      Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FImpl->PgName);
+      Admin->Acquire()->ExecuteDirect("DROP ROLE IF EXISTS " + FImpl->PgName + "_server, " + FImpl->PgName + "_user, " +
+                                      FImpl->PgName + "_admin");
     } catch (const std::exception&) {
       // A database left behind goes with the throwaway cluster.
     }

@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "server/AppServer/Database/ZorServer.Database.h"
 #include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
@@ -63,16 +66,21 @@ class TTestDb {
       ConnectionString = "postgresql:///" + FPgName;
     }
     FDb = Db::TDatabase::Open(ConnectionString);
-    {
-      auto L = FDb->Acquire();
-      auto Dialect = FDb->Kind() == Db::TBackendKind::bkSQLite ? ZorServer::Schema::TSchemaDialect::sdSQLite
-                                                              : ZorServer::Schema::TSchemaDialect::sdPostgreSQL;
-      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(Dialect)) L->ExecuteDirect(Sql);
+    // The schema and its administrator as db init makes them; on PostgreSQL the server connects as
+    // the role made for it.
+    ZorServer::Setup::TInitOptions Init;
+    Init.AdminPassword = "schedule-test-password";
+    Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+    const auto Made = ZorServer::Setup::InitDatabase(*FDb, Init);
+    if (!Made.ServerRole.empty()) {
+      FDb.reset();
+      FDb = Db::TDatabase::Open(ConnectionString + "?user=" + Made.ServerRole);
     }
-    FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb);
+    FServer = std::make_unique<ZorServer::AppServer::TAppServer>(FDb, ZorServer::AppServer::LoadOptions(*FDb));
     FConnection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
         std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FServer));
-    FConnection->SetSessionID(FServer->SessionList().Open(1, "tester", 0));
+    if (!FConnection->Login(Init.AdminName, Init.AdminPassword))
+      throw std::runtime_error("schedule test database: the administrator's login was refused");
     uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(FConnection.get());
     uLegacyQueryInterface::InitializeUnit();
     FMain = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
@@ -91,7 +99,10 @@ class TTestDb {
     }
     if (!FPgName.empty()) {
       try {
-        Db::TDatabase::Open("postgresql://", 1)->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+        auto Admin = Db::TDatabase::Open("postgresql://", 1);
+        Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + FPgName);
+        Admin->Acquire()->ExecuteDirect("DROP ROLE IF EXISTS " + FPgName + "_server, " + FPgName + "_user, " +
+                                        FPgName + "_admin");
       } catch (...) {
       }
     }
