@@ -386,13 +386,13 @@ std::string BuildODT(const std::vector<std::string>& Paragraphs, const std::vect
         break;
       }
       Content += XmlEscape(Rest.substr(0, Open));
-      std::string Spec(Rest.substr(Open + 2, Close - Open - 2));
+      std::string FieldText(Rest.substr(Open + 2, Close - Open - 2));
       Rest.remove_prefix(Close + 2);
       TVEXAMailMergeInsertedItem Item;
       Classes::TStringList Parts;
       Parts.SetDelimiter('|');
       Parts.SetStrictDelimiter(true);
-      Parts.SetDelimitedText(Spec);
+      Parts.SetDelimitedText(FieldText);
       std::string ID = Parts.Count() > 0 ? Parts[0] : std::string();
       if (ID.rfind("U:", 0) == 0) {
         Item.MailMergeItemType = sitUser;

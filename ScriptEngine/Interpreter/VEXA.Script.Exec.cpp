@@ -588,8 +588,8 @@ struct TScriptExec::TState {
         Out += '%';
         continue;
       }
-      std::string Spec = "%";
-      if (I < Fmt.size() && Fmt[I] == '-') Spec += Fmt[I++];
+      std::string Directive = "%";
+      if (I < Fmt.size() && Fmt[I] == '-') Directive += Fmt[I++];
       int Width = 0, Prec = -1;
       while (I < Fmt.size() && Fmt[I] >= '0' && Fmt[I] <= '9' && Width < 1000) Width = Width * 10 + (Fmt[I++] - '0');
       if (I < Fmt.size() && Fmt[I] == '.') {
@@ -602,18 +602,18 @@ struct TScriptExec::TState {
       if (Next >= Items.size() || Width >= 1000 || Prec >= 100) Raise(E, TMsg::InvalidFormat, Shown);
       const TExpr* X = Items[Next++].get();
       const TTypeKind K = X->Type->Kind;
-      if (Width) Spec += std::to_string(Width);
-      if (Prec >= 0) Spec += "." + std::to_string(Prec);
+      if (Width) Directive += std::to_string(Width);
+      if (Prec >= 0) Directive += "." + std::to_string(Prec);
       char Buf[256];
       switch (Conv) {
         case 'd':
           if (K != TTypeKind::Integer) Raise(E, TMsg::InvalidFormat, Shown);
-          std::snprintf(Buf, sizeof Buf, (Spec + "lld").c_str(), static_cast<long long>(EvalInt(X)));
+          std::snprintf(Buf, sizeof Buf, (Directive + "lld").c_str(), static_cast<long long>(EvalInt(X)));
           Out += Buf;
           break;
         case 'x':
           if (K != TTypeKind::Integer) Raise(E, TMsg::InvalidFormat, Shown);
-          std::snprintf(Buf, sizeof Buf, (Spec + "llX").c_str(), static_cast<unsigned long long>(EvalInt(X)));
+          std::snprintf(Buf, sizeof Buf, (Directive + "llX").c_str(), static_cast<unsigned long long>(EvalInt(X)));
           Out += Buf;
           break;
         case 'f':
@@ -621,8 +621,8 @@ struct TScriptExec::TState {
         case 'g': {
           if (K != TTypeKind::Real && K != TTypeKind::Integer) Raise(E, TMsg::InvalidFormat, Shown);
           const double V = K == TTypeKind::Real ? EvalReal(X) : static_cast<double>(EvalInt(X));
-          if (Prec < 0 && Conv == 'f') Spec += ".2";
-          std::snprintf(Buf, sizeof Buf, (Spec + Conv).c_str(), V);
+          if (Prec < 0 && Conv == 'f') Directive += ".2";
+          std::snprintf(Buf, sizeof Buf, (Directive + Conv).c_str(), V);
           Out += Buf;
           break;
         }
@@ -633,7 +633,7 @@ struct TScriptExec::TState {
           else Raise(E, TMsg::InvalidFormat, Shown);
           if (Prec >= 0 && S.size() > static_cast<size_t>(Prec)) S.resize(static_cast<size_t>(Prec));
           if (S.size() < static_cast<size_t>(Width))
-            S = Spec[1] == '-' ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
+            S = Directive[1] == '-' ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
           Out += S;
           break;
         }
