@@ -29,7 +29,8 @@ std::vector<std::string> Chunks(const std::uint8_t* Data, std::size_t Size) {
   std::vector<std::string> Out;
   std::size_t P = 0;
   while (P < Size && Out.size() < 17) {
-    const std::size_t Len = std::min<std::size_t>(Data[P++], Size - P);
+    const std::size_t Wanted = Data[P++];
+    const std::size_t Len = std::min(Wanted, Size - P);
     Out.emplace_back(reinterpret_cast<const char*>(Data) + P, Len);
     P += Len;
   }
