@@ -10,8 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
+#include "bench/BenchMemory.h"
 
 #include <algorithm>
 #include <ctime>
@@ -156,31 +155,21 @@ void BM_Recognise(benchmark::State& State) {
   }
 }
 
-long PeakRssKB() {
-  rusage U;
-  getrusage(RUSAGE_SELF, &U);
-  return U.ru_maxrss;
-}
-
 // Heap in use by a parsed and fully visited file, not counting the input text; and the growth of
 // the peak resident size while reading (working copies included). Runs before the benchmarks so
 // that the peak is this parse's.
 void MeasureMemory() {
   const std::string& Text = Batch();
   malloc_trim(0);
-  const long PeakBefore = PeakRssKB();
-  auto InUse = [] {
-    const struct mallinfo2 M = mallinfo2();
-    return M.uordblks + M.hblkhd;  // heap chunks and mapped blocks
-  };
-  const size_t Before = InUse();
+  const long PeakBefore = BenchMemory::PeakRssKB();
+  const size_t Before = BenchMemory::HeapInUse();
   auto File = TVEXAFlatFile::Create<TVEXAHL7v251>();
   File->ReadFromString(Text);
   size_t Values = 0;
   benchmark::DoNotOptimize(VisitAll(*File, Values));
-  const size_t After = InUse();
+  const size_t After = BenchMemory::HeapInUse();
   Summary().MemoryBytes = After > Before ? After - Before : 0;
-  Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, PeakRssKB() - PeakBefore)) * 1024;
+  Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, BenchMemory::PeakRssKB() - PeakBefore)) * 1024;
 }
 
 BENCHMARK(BM_MemoryScan)->Unit(benchmark::kMillisecond);

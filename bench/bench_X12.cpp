@@ -8,8 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
+#include "bench/BenchMemory.h"
 
 #include <algorithm>
 #include <ctime>
@@ -257,31 +256,21 @@ void BM_WriteBack(benchmark::State& State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
-long PeakRssKB() {
-  rusage U;
-  getrusage(RUSAGE_SELF, &U);
-  return U.ru_maxrss;
-}
-
 // Heap in use by a parsed and fully visited file (every element read, so every element cache
 // exists), not counting the input text; and the growth of the peak resident size while reading
 // (working copies included). Runs before the benchmarks so that the peak is this parse's.
 void MeasureMemory() {
   const std::string& Text = Interchange();
   malloc_trim(0);
-  const long PeakBefore = PeakRssKB();
-  auto InUse = [] {
-    const struct mallinfo2 M = mallinfo2();
-    return M.uordblks + M.hblkhd;  // heap chunks and mapped blocks
-  };
-  const size_t Before = InUse();
+  const long PeakBefore = BenchMemory::PeakRssKB();
+  const size_t Before = BenchMemory::HeapInUse();
   auto File = TVEXAFlatFile::Create<TBench271File>();
   File->ReadFromString(Text);
   size_t Elements = 0;
   benchmark::DoNotOptimize(VisitAll(*File, Elements));
-  const size_t After = InUse();
+  const size_t After = BenchMemory::HeapInUse();
   Summary().MemoryBytes = After > Before ? After - Before : 0;
-  Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, PeakRssKB() - PeakBefore)) * 1024;
+  Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, BenchMemory::PeakRssKB() - PeakBefore)) * 1024;
 }
 
 BENCHMARK(BM_MemoryScan)->Unit(benchmark::kMillisecond);
