@@ -312,8 +312,10 @@ private:
       VEXA::DataStream::TDataRow Row;
       Row.reserve(static_cast<std::size_t>(NCols));
       for (int C = 0; C < NCols; ++C) {
-        if (Limited) Bytes += 16 + static_cast<std::size_t>(sqlite3_column_bytes(Stmt, C));
         Row.push_back(Cell(Stmt, C, R.Table.Columns[static_cast<std::size_t>(C)]));
+        // Counted from the value made: asking SQLite for the byte size of a number would
+        // convert it to text first.
+        if (Limited) Bytes += 16 + Row.back().RawText().size();
       }
       R.Table.Rows.push_back(std::move(Row));
       if (Limited && Bytes > FLimits.ResultBytes)
