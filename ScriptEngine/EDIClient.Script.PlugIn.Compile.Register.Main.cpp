@@ -7,6 +7,8 @@
 #include "Server.Script.PlugIn.Compile.h"
 #include "VEXA.FTP.Script.PlugIn.Compile.h"
 #include "VEXA.FileIO.Script.PlugIn.Compile.h"
+#include "VEXA.HL7AckLib.Script.PlugIn.Compile.h"
+#include "VEXA.HL7Consts.Script.PlugIn.Compile.h"
 #include "VEXA.HashLib.Script.PlugIn.Compile.h"
 #include "VEXA.Log.Script.PlugIn.Compile.h"
 #include "VEXA.Process.Script.PlugIn.Compile.h"
@@ -28,6 +30,8 @@ void Initialization() {
   List.Add(VEXA::Log::Script::PlugIn::Compile::TVEXALogScriptPlugInCompile::Class());
   List.Add(VEXA::FTP::Script::PlugIn::Compile::TVEXAFTPScriptPlugInCompile::Class());
   List.Add(VEXA::FileIO::Script::PlugIn::Compile::TVEXAFileIOScriptPlugInCompile::Class());
+  List.Add(VEXA::HL7AckLib::Script::PlugIn::Compile::TVEXAHL7AckLibScriptPlugInCompile::Class());
+  List.Add(VEXA::HL7Consts::Script::PlugIn::Compile::TVEXAHL7ConstsScriptPlugInCompile::Class());
   List.Add(VEXA::HashLib::Script::PlugIn::Compile::TVEXAHashLibScriptPlugInCompile::Class());
   List.Add(VEXA::Process::Script::PlugIn::Compile::TVEXAProcessScriptPlugInCompile::Class());
   List.Add(VEXA::SFTP::Script::PlugIn::Compile::TVEXASFTPScriptPlugInCompile::Class());

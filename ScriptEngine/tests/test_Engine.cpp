@@ -179,12 +179,13 @@ TEST(ScriptEngine, LogAndExceptionInfoClearedOnEveryRun) {
 
 // ---- EDI client plug-ins
 
-TEST(EDIClientScriptEngine, FifteenPlugInsInOrderMinusTheHL7Pair) {
+TEST(EDIClientScriptEngine, FifteenPlugInsInOrder) {
   auto E = NewEDIEngine();
   const std::vector<std::string> Expected = {
       "TServerScriptPlugInCompile", "TANSICommonConstsScriptPlugInCompile", "TBCBSALScriptPlugInCompile",
       "TZorCloudScriptPlugInCompile", "TRelayHealthATSScriptPlugInCompile", "TVEXALogScriptPlugInCompile",
-      "TVEXAFTPScriptPlugInCompile", "TVEXAFileIOScriptPlugInCompile", "TVEXAHashLibScriptPlugInCompile",
+      "TVEXAFTPScriptPlugInCompile", "TVEXAFileIOScriptPlugInCompile", "TVEXAHL7AckLibScriptPlugInCompile",
+      "TVEXAHL7ConstsScriptPlugInCompile", "TVEXAHashLibScriptPlugInCompile",
       "TVEXAProcessScriptPlugInCompile", "TVEXASFTPScriptPlugInCompile", "TVEXAStrUtilsScriptPlugInCompile",
       "TVEXATCPScriptPlugInCompile"};
   ASSERT_EQ(E->PlugInClassList().Count(), static_cast<int>(Expected.size()));
@@ -213,7 +214,9 @@ begin
     s := HashLib.HashStreamAsHex(M);
     n := Processes.CreateProcessAndWait('true', True);
     s := TCP.WaitFor('OK', 100);
-    s := ReplaceStr('a', 'b', 'c') + ftANSIX12271 + ftANSIX12999 + ftBCBSALEligibilityResponse;
+    s := ReplaceStr('a', 'b', 'c') + ftANSIX12271 + ftANSIX12999 + ftBCBSALEligibilityResponse + ftHL7ORM;
+    s := HL7AckLib.GenerateAckMessage(s);
+    ok := HL7AckLib.IsAckMessage(s) and HL7AckLib.AckMessageValue(s);
   end;
 end.)";
   TVEXACompilerMessageList Messages;
@@ -250,6 +253,97 @@ TEST(EDIClientScriptEngine, ConstantsAndBoundPlugIns) {
   ASSERT_EQ(E->Log().Count(), static_cast<int>(Expected.size())) << E->Log().Text();
   for (size_t I = 0; I < Expected.size(); ++I) EXPECT_EQ(E->Log()[static_cast<int>(I)], Expected[I]);
   std::filesystem::remove_all(Dir);
+}
+
+// The HL7 pair: the ORM format identifier, and acknowledgements made and read by the HL7 models.
+TEST(EDIClientScriptEngine, HL7AcknowledgementLibrary) {
+  auto E = NewEDIEngine();
+  const std::string Script =
+      "begin\n"
+      "  Log.Information(ftHL7ORM);\n"
+      "  Log.Information(HL7AckLib.GenerateAckMessage(%MSG%));\n"
+      "  Log.Information(BoolToStr(HL7AckLib.IsAckMessage(HL7AckLib.GenerateAckMessage(%MSG%)), True));\n"
+      "  Log.Information(BoolToStr(HL7AckLib.AckMessageValue(HL7AckLib.GenerateAckMessage(%MSG%)), True));\n"
+      "  Log.Information(BoolToStr(HL7AckLib.IsAckMessage(%MSG%), True));\n"
+      "end.";
+  struct TCase {
+    const char* Name;
+    std::string Control;  // MSH-10 of the message, echoed whole in MSA-2
+    std::string Version;
+  };
+  const TCase Cases[] = {{"v2.3.1", "MSG00001", "2.3.1"},
+                         {"v2.5.1, a 36-character control ID", "6f1c2b3a-0d4e-4f5a-8b6c-7d8e9f0a1b2c", "2.5.1"},
+                         {"v2.5.1, 20 characters", "ABCDEFGHIJ0123456789", "2.5.1"}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Msg = "MSH|^~\\&|LAB|LABFAC|ZOR|OFFICE|20240105093000||ORM^O01|" + C.Control + "|P|" +
+                            C.Version + "\rPID|1||77||ROE^ANN\r";
+    // The message goes in as a script literal: CR as #13 glued to the quoted parts.
+    std::string Literal = "'";
+    for (char Ch : Msg) Literal += Ch == '\r' ? std::string("'#13'") : Ch == '\'' ? std::string("''") : std::string(1, Ch);
+    Literal += "'";
+    Classes::TStringList Tokens;
+    Tokens.Add("MSG=" + Literal);
+    Classes::TStringList Messages;
+    ASSERT_TRUE(E->CompileScript(Script, &Messages, &Tokens, false)) << Messages.Text();
+    ASSERT_TRUE(E->ExecuteScript(false)) << E->ExceptionInfo().ExceptionMessage;
+    ASSERT_EQ(E->Log().Count(), 5) << E->Log().Text();
+    EXPECT_EQ(E->Log()[0], "Information: HL7ORM");
+    const std::string Ack = E->Log()[1];
+    EXPECT_EQ(Ack.rfind("Information: MSH|^~\\&|ZOR|OFFICE|LAB|LABFAC|", 0), 0u) << Ack;
+    EXPECT_NE(Ack.find("|ACK|"), std::string::npos) << Ack;
+    EXPECT_NE(Ack.find("\rMSA|AA|" + C.Control + "|"), std::string::npos) << Ack;
+    EXPECT_EQ(E->Log()[2], "Information: True");
+    EXPECT_EQ(E->Log()[3], "Information: True");
+    EXPECT_EQ(E->Log()[4], "Information: False");
+  }
+}
+
+TEST(EDIClientScriptEngine, HL7AcknowledgementVerdicts) {
+  auto E = NewEDIEngine();
+  const std::string Script =
+      "begin\n"
+      "  Log.Information(BoolToStr(HL7AckLib.IsAckMessage(%MSG%), True) + ' ' +\n"
+      "    BoolToStr(HL7AckLib.AckMessageValue(%MSG%), True));\n"
+      "end.";
+  const std::string Msh = "'MSH|^~\\&|A|B|C|D|20240105||";
+  struct TCase {
+    std::string Msg;  // script expression
+    const char* Logged;
+  } Cases[] = {
+      {Msh + "ACK|9|P|2.5.1'#13'MSA|AA|77'#13", "True True"},
+      {Msh + "ACK|9|P|2.3.1'#13'MSA|CA|77'#13", "True True"},
+      {Msh + "ACK^O01|9|P|2.5.1'#13'MSA|AA|77'#13", "True True"},
+      {Msh + "ACK|9|P|2.5.1'#13'MSA|AE|77'#13", "True False"},
+      {Msh + "ACK|9|P|2.5.1'#13'MSA|AR|77'#13", "True False"},
+      {Msh + "ACK|9|P|2.3.1'#13'MSA|CE|77'#13", "True False"},
+      {Msh + "ACK|9|P|2.3.1'#13'MSA|CR|77'#13", "True False"},
+      {Msh + "ACK|9|P|2.3.1'#13'MSA|aa|77'#13", "True False"},
+      {Msh + "ACK|9|P|2.5.1'#13", "True False"},  // no MSA
+      {Msh + "ORU^R01|9|P|2.5.1'#13'PID|1'#13", "False False"},
+      {"'not an HL7 message'", "False False"},
+      {"''", "False False"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Msg);
+    Classes::TStringList Tokens;
+    Tokens.Add("MSG=" + C.Msg);
+    Classes::TStringList Messages;
+    ASSERT_TRUE(E->CompileScript(Script, &Messages, &Tokens, false)) << Messages.Text();
+    ASSERT_TRUE(E->ExecuteScript(false)) << E->ExceptionInfo().ExceptionMessage;
+    ASSERT_EQ(E->Log().Count(), 1);
+    EXPECT_EQ(E->Log()[0], std::string("Information: ") + C.Logged);
+  }
+  // Text that is not HL7 has no acknowledgement: the script sees an exception it can handle.
+  ASSERT_TRUE(E->CompileScript("begin\n  try\n    HL7AckLib.GenerateAckMessage('not HL7');\n"
+                               "  except\n    on X: Exception do Log.Error(X.Message);\n  end;\n"
+                               "  HL7AckLib.GenerateAckMessage('');\nend.",
+                               static_cast<Classes::TStringList*>(nullptr), nullptr, false));
+  EXPECT_FALSE(E->ExecuteScript(false));
+  ASSERT_EQ(E->Log().Count(), 1);
+  EXPECT_EQ(E->Log()[0].rfind("Error: ", 0), 0u);
+  EXPECT_GT(E->Log()[0].size(), 7u);
+  EXPECT_EQ(E->ExceptionInfo().Row, 7);
 }
 
 TEST(EDIClientScriptEngine, DeclaredButUnboundRoutineFailsWhenCalled) {
