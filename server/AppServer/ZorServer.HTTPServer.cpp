@@ -123,7 +123,7 @@ THTTPServer::THTTPServer(AppServer::TAppServer& App, const std::string& CertFile
   });
   // Everything but a call is turned away before its body is read (the library would otherwise read
   // the body of any request into memory, a chunked one without limit).
-  FServer->set_pre_routing_handler([this, MaxBody](const httplib::Request& Req, httplib::Response& Res) {
+  FServer->set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
     using R = httplib::Server::HandlerResponse;
     if (Req.method != "POST" || Req.path != VEXA::RemoteService::kServicePath) {
       Refuse(Res, 404, "EServiceNotFound", "Nothing is served here");
