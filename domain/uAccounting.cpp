@@ -6,6 +6,7 @@
 #include "VEXAClient/uVEXAGlobals.h"
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/SysUtils.h"
+#include "domain/datPatientData.h"
 #include "domain/uAccounting.Resources.h"
 #include "domain/uAccountingAgingData.h"
 #include "domain/uAccountingInclude.h"
@@ -89,17 +90,6 @@ bool DeleteAndAdvance(TVEXACachedQuery& Q) {
   const bool WasLast = Q.RecNo() == Q.RecordCount();
   Q.Delete();
   return !WasLast;
-}
-
-// The first insurance history period whose window holds the date (an empty end date: open); the
-// cursor stays on it. False at the end.
-bool FindInHistory(TDateTime ADate, TVEXADataSet& History) {
-  for (History.First(); !History.Eof(); History.Next()) {
-    const TDateTime Start = History.FieldByName("StartDate")->AsDateTime();
-    TField* End = History.FieldByName("EndDate");
-    if (Start <= ADate && (End->IsNull() || End->AsDateTime() == 0 || ADate <= End->AsDateTime())) return true;
-  }
-  return false;
 }
 
 void SetNullableDate(TParam* P, TDateTime Value) {
@@ -325,7 +315,7 @@ void TAccounting::ProcessTransaction(TRun& Run, int32_t TransactionID) {
         E.Add(SubTransactionID, Employer);
       } else if (Insurance >= Currency()) {
         if (!D.qryPatInsHi.Active()) D.qryPatInsHi.Open();
-        bool Covered = FindInHistory(TransactionDate, D.qryPatInsHi);
+        bool Covered = datPatientData::FindInHistory(TransactionDate, D.qryPatInsHi);
         if (Covered) {
           D.PatInsHiChanged();
           if (!D.qryPatInsLi.Active()) D.qryPatInsLi.Open();

@@ -8,6 +8,7 @@
 #include "VEXAShared/VEXA.ConstHelper.h"
 #include "VEXAShared/VEXA.FormatSettings.h"
 #include "VEXAShared/VEXA.Lib.h"
+#include "domain/PatientLib.h"
 #include "domain/uAccounting.h"
 #include "domain/uSuperbill.Resources.h"
 #include "printing/VEXA.Printing.h"
@@ -42,66 +43,6 @@ std::string BuildCSZ(const std::string& City, const std::string& State, const st
   if (!State.empty()) S += (S.empty() ? "" : ", ") + State;
   if (!Zip.empty()) S += (S.empty() ? "" : " ") + VEXAFormatSettings::FormatZipcode(Zip);
   return S;
-}
-
-// The short age of a birth date on a day: "43 yrs", "23 mos", "1 dy", "12 dys".
-std::string AgeShort(TDateTime BirthDate, TDateTime AsOf) {
-  if (BirthDate == 0) return {};
-  int Years = DateUtils::YearsBetween(AsOf, BirthDate);
-  if (Years >= 2) return std::to_string(Years) + " yrs";
-  int Months = DateUtils::MonthsBetween(AsOf, BirthDate);
-  if (Months >= 1) return std::to_string(Months) + " mos";
-  int Days = DateUtils::DaysBetween(AsOf, BirthDate);
-  return Days == 1 ? "1 dy" : std::to_string(Days) + " dys";
-}
-
-std::string Copay(double Amount, bool IsPercent) {
-  return IsPercent ? SysUtils::FormatFloat("#,##0.00%;(#,##0.00%)", Amount)
-                   : SysUtils::FormatCurr("$#,##0.00;($#,##0.00)", Currency::FromDouble(Amount));
-}
-
-std::string PatientNameOf(int PatientID) {
-  TVEXAAbstractQuery Q("qryResponsible");
-  OpenWith(Q, "SELECT FirstName, MiddleName, LastName, GoByName FROM Patients\nWHERE PatientID = :PatientID",
-           "PatientID", PatientID);
-  if (Q.IsEmpty()) return {};
-  return VEXA::Lib::VEXALib::BuildName(Str(Q, "FirstName"), Str(Q, "MiddleName"), Str(Q, "LastName"), Str(Q, "GoByName"));
-}
-
-// The patient's policies in force on a day, by order 1..3 (Insurance windows: start <= day and
-// (no end or day <= end); the first history row that covers the day holds the links).
-void FillInsurance(int PatientID, TDateTime OnDay, TSuperbillPageData& Data) {
-  TVEXAAbstractQuery Hist("qryInsuranceHistory");
-  OpenWith(Hist, "SELECT * FROM PatInsHi\nWHERE PatientID = :PatientID", "PatientID", PatientID);
-  int HistoryID = -1;
-  for (Hist.First(); !Hist.Eof(); Hist.Next()) {
-    TDateTime Start = Dt(Hist, "StartDate"), End = Dt(Hist, "EndDate");
-    if (Start <= OnDay && (End == 0 || OnDay <= End)) {
-      HistoryID = Int(Hist, "PatientInsuranceHistoryID");
-      break;
-    }
-  }
-  if (HistoryID < 0) return;
-  TVEXAAbstractQuery Links("qryInsuranceLinks");
-  OpenWith(Links,
-           "SELECT * FROM PatInsLi\nWHERE PatientInsuranceHistoryID = :PatientInsuranceHistoryID\nORDER BY OrderID",
-           "PatientInsuranceHistoryID", HistoryID);
-  TVEXAAbstractQuery Policy("qryPolicy");
-  for (Links.First(); !Links.Eof(); Links.Next()) {
-    int Order = Int(Links, "OrderID");
-    if (Order < 1 || Order > 3) continue;
-    OpenWith(Policy,
-             "SELECT PatIns.ClaimIDNumber, PatIns.GroupNumber, PatIns.Copay, PatIns.IsPercent, InsComp.InsuranceName "
-             "FROM PatIns\nINNER JOIN InsComp ON InsComp.InsuranceID = PatIns.InsuranceID\n"
-             "WHERE PatIns.PatientInsuranceID = :PatientInsuranceID",
-             "PatientInsuranceID", Int(Links, "PatientInsuranceID"));
-    if (Policy.IsEmpty()) continue;
-    size_t I = size_t(Order - 1);
-    Data.InsuranceName[I] = Str(Policy, "InsuranceName");
-    Data.InsuranceClaimID[I] = Str(Policy, "ClaimIDNumber");
-    Data.InsuranceGroup[I] = Str(Policy, "GroupNumber");
-    if (Order == 1) Data.Copay = Copay(Policy.FieldByName("Copay")->AsFloat(), Str(Policy, "IsPercent") == "T");
-  }
 }
 
 }  // namespace
@@ -143,36 +84,48 @@ TDateTime TfrmSuperbill::Today() const { return DateUtils::DateOf(Now ? Now() : 
 
 void TfrmSuperbill::AddPatientRow(int PatientID, TSuperbillPageRow& Row) {
   Row.PatientID = PatientID;
-  TVEXAAbstractQuery Q("qryPatient");
-  OpenWith(Q,
-           "SELECT PatientID, ResponsiblePatientID, ChartNumber, FirstName, MiddleName, LastName, PatientGeneration, "
-           "GoByName, Sex, MailingAddressID, MainPhoneID, BirthDate, CreatedDate, SocialSecurity, DriversLicense, "
-           "Deceased, MaritalStatus, DeceasedDate, DoctorID, PatientInactive, FeeScheduleID, EmergencyContactName, "
-           "EmergencyContactPhone, EmergencyContactRelation FROM Patients\nWHERE PatientID = :PatientID",
-           "PatientID", PatientID);
-  if (Q.IsEmpty()) return;  // a missing patient leaves the patient fields empty
-  Row.ResponsiblePatientID = Int(Q, "ResponsiblePatientID");
-  Row.PatientName = CutChars(VEXA::Lib::VEXALib::BuildName(Str(Q, "FirstName"), Str(Q, "MiddleName"), Str(Q, "LastName"),
-                                                Str(Q, "GoByName")),
-                             PatientNameSize);
-  Row.Sex = Str(Q, "Sex");
-  Row.BirthDate = Dt(Q, "BirthDate");
-  Row.SSN = Str(Q, "SocialSecurity");
-  Row.DoctorID = Int(Q, "DoctorID");
-  Row.ChartNumber = Str(Q, "ChartNumber");
-  const int AddressID = Int(Q, "MailingAddressID"), PhoneID = Int(Q, "MainPhoneID");
-
-  TVEXAAbstractQuery A("qryPatientAddress");
-  OpenWith(A, "SELECT * FROM PatAddr\nWHERE PatientAddressID = :PatientAddressID", "PatientAddressID", AddressID);
-  if (!A.IsEmpty()) {
+  PatientLib::TPatientRecord P;
+  if (!FPatientData.GetPatient(PatientID, P)) return;  // a missing patient leaves the patient fields empty
+  Row.ResponsiblePatientID = P.ResponsiblePatientID;
+  Row.PatientName = CutChars(PatientLib::BuildPatientName(P), PatientNameSize);
+  Row.Sex = P.Sex;
+  Row.BirthDate = P.BirthDate;
+  Row.SSN = P.SocialSecurity;
+  Row.DoctorID = P.DoctorID;
+  Row.ChartNumber = P.ChartNumber;
+  if (FPatientData.LookupPatientAddress(P.MailingAddressID)) {
+    TVEXAAbstractQuery& A = FPatientData.PatientAddress();
     Row.Street = Str(A, "Street");
     Row.Street2 = Str(A, "Street2");
     Row.CSZ = BuildCSZ(Str(A, "City"), Str(A, "State"), Str(A, "Zipcode"));
   }
-  TVEXAAbstractQuery P("qryPatientPhone");
-  OpenWith(P, "SELECT * FROM PatFone\nWHERE PatientPhoneNumberID = :PatientPhoneNumberID", "PatientPhoneNumberID",
-           PhoneID);
-  if (!P.IsEmpty()) Row.PhoneNumber = Str(P, "PhoneNumber");
+  if (FPatientData.LookupPatientPhoneNumber(P.MainPhoneID))
+    Row.PhoneNumber = Str(FPatientData.PatientPhoneNumber(), "PhoneNumber");
+}
+
+// The patient's policies in force on a day, by order 1..3: the period holding the day, its links
+// (read once for all orders) and each linked policy with its carrier.
+void TfrmSuperbill::FillInsurance(int PatientID, TDateTime OnDay, TSuperbillPageData& Data) {
+  if (!FPatientData.LookupPatientInsuranceHistory(PatientID, OnDay)) return;
+  TVEXAAbstractQuery& Links = FPatientData.PatInsLi();
+  // Opens the period's links whether or not there is a primary; the walk below reads every order.
+  datPatientData::FindInsurance(1, OnDay, FPatientData.PatInsHi(), Links);
+  for (Links.First(); !Links.Eof(); Links.Next()) {
+    const int Order = Int(Links, "OrderID");
+    if (Order < 1 || Order > 3) continue;
+    OpenWith(FPolicy,
+             "SELECT PatIns.ClaimIDNumber, PatIns.GroupNumber, PatIns.Copay, PatIns.IsPercent, InsComp.InsuranceName "
+             "FROM PatIns\nINNER JOIN InsComp ON InsComp.InsuranceID = PatIns.InsuranceID\n"
+             "WHERE PatIns.PatientInsuranceID = :PatientInsuranceID",
+             "PatientInsuranceID", Int(Links, "PatientInsuranceID"));
+    if (FPolicy.IsEmpty()) continue;
+    const size_t I = size_t(Order - 1);
+    Data.InsuranceName[I] = Str(FPolicy, "InsuranceName");
+    Data.InsuranceClaimID[I] = Str(FPolicy, "ClaimIDNumber");
+    Data.InsuranceGroup[I] = Str(FPolicy, "GroupNumber");
+    if (Order == 1)
+      Data.Copay = PatientLib::BuildPatientCopay(FPolicy.FieldByName("Copay")->AsFloat(), Str(FPolicy, "IsPercent") == "T");
+  }
 }
 
 void TfrmSuperbill::ApplyProviderResource(int ResourceID, TSuperbillPageRow& Row) {
@@ -232,8 +185,9 @@ void TfrmSuperbill::BuildRows() {
           Row.ReferringDoctorID = Int(Q, "ReferringDoctorID");
           OpenWith(A, "SELECT * FROM Appt\nWHERE AppointmentID = :AppointmentID", "AppointmentID", Row.AppointmentID);
           if (!A.IsEmpty()) {
-            Row.PatientName = CutChars(VEXA::Lib::VEXALib::BuildName(Str(A, "NewPatientFirstName"), Str(A, "NewPatientMiddleName"),
-                                                          Str(A, "NewPatientLastName"), ""),
+            Row.PatientName = CutChars(PatientLib::BuildPatientName(Str(A, "NewPatientFirstName"),
+                                                                    Str(A, "NewPatientMiddleName"),
+                                                                    Str(A, "NewPatientLastName"), ""),
                                        PatientNameSize);
             Row.Sex = Str(A, "NewPatientSex");
             Row.BirthDate = Dt(A, "NewPatientBirthDate");
@@ -357,7 +311,7 @@ TSuperbillPageData TfrmSuperbill::PageData(const TSuperbillPageRow* Row, bool Pr
   D.Phone = VEXAFormatSettings::FormatPhoneNumber(Row->PhoneNumber);
   D.SSN = Row->SSN.empty() ? std::string() : VEXA::FormatSettings::FormatMaskText(VEXAFormatSettings::SSNEditMask(), Row->SSN);
   D.BirthDate = FormatDate(Row->BirthDate);
-  D.Age = AgeShort(Row->BirthDate, TodayValue);
+  D.Age = PatientLib::CalcAgeStrShort(Row->BirthDate, TodayValue);
   if (!Row->Sex.empty()) D.SexName = VEXA::ConstHelper::CommonConsts::Instance()->Sex->GetItemName(Row->Sex);
 
   const int Provider = FDoctorID > 0 ? FDoctorID : Row->DoctorID;
@@ -377,7 +331,9 @@ TSuperbillPageData TfrmSuperbill::PageData(const TSuperbillPageRow* Row, bool Pr
     D.ResponsibleName = _sSelf;
   } else {
     D.ResponsibleID = std::to_string(Row->ResponsiblePatientID);
-    D.ResponsibleName = PatientNameOf(Row->ResponsiblePatientID);
+    PatientLib::TPatientRecord Responsible;
+    if (FPatientData.GetPatient(Row->ResponsiblePatientID, Responsible))
+      D.ResponsibleName = PatientLib::BuildPatientName(Responsible);
   }
 
   if (PatientID > 0) {
@@ -404,12 +360,8 @@ TSuperbillPageData TfrmSuperbill::PageData(const TSuperbillPageRow* Row, bool Pr
       D.FamilyInsOwes = Money(FamIns);
       D.FamilyTotal = Money(FamOwes + FamIns + FamEmp);
     }
-    TVEXAAbstractQuery B("qryBalance");
-    B.SetSQLText("SELECT * FROM Balance\nWHERE PatientID = :PatientID AND BalanceType = :BalanceType");
-    B.ParamByName("PatientID")->SetAsInteger(PatientID);
-    B.ParamByName("BalanceType")->SetAsString("P");
-    B.Open();
-    TDateTime Last = B.IsEmpty() ? 0 : Dt(B, "LastVisitDate");
+    const TDateTime Last =
+        FPatientData.LookupPatientBalance(PatientID) ? Dt(FPatientData.Balance(), "LastVisitDate") : TDateTime(0);
     D.LastVisit = Last == 0 ? std::string(_sNone) : FormatDate(Last);
 
     // The coverage of the day the superbill is for, which may not be the day it is printed.

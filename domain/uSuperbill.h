@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/datPatientData.h"
 #include "domain/uSuperbillInclude.h"
 #include "domain/uSuperbillReport.h"
 #include "server/VEXA.RemoteService.h"
@@ -108,6 +109,7 @@ class TfrmSuperbill {
 
  private:
   void AddPatientRow(int PatientID, TSuperbillPageRow& Row);
+  void FillInsurance(int PatientID, System::TDateTime OnDay, TSuperbillPageData& Data);
   void ApplyProviderResource(int ResourceID, TSuperbillPageRow& Row);
   void LoadDefinition(int SuperbillID);
   System::TDateTime Today() const;
@@ -120,6 +122,9 @@ class TfrmSuperbill {
   int FDoctorID = -1;
   int FDefinitionLoads = 0;
   TSuperbillDefinition FDefinition;
+  // The patient, address, phone, balance and coverage lookups of the pages, and the policy query.
+  datPatientData::TdatPatientData FPatientData;
+  uVEXADatabaseAbstractLayer::TVEXAAbstractQuery FPolicy{"qryPolicy"};
   ISuperbillNumbers* FNumbers = nullptr;      // not owned
   TLedgerAging FLedgerAging;
   ISuperbillAgingSource* FAging = &FLedgerAging;  // not owned when set by the caller

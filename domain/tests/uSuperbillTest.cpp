@@ -101,6 +101,29 @@ TEST(SuperbillOptions, PageRowsOrderAndNameLength) {
   EXPECT_EQ(CutChars(Sixty, PatientNameSize).size(), 25 * 2u + 25u);  // "é" is two bytes
 }
 
+TEST(SuperbillPage, AgeIsTheShortAgeOnThePrintDay) {
+  // Months are calendar months: 31 January to 1 March is one month, though only 30 days.
+  struct TCase {
+    double Birth, Today;
+    const char* Age;
+  };
+  const TCase Cases[] = {
+      {D(2024, 1, 31), D(2024, 3, 1), "1 mos"},   {D(2024, 2, 1), D(2024, 3, 1), "1 mos"},
+      {D(2024, 2, 2), D(2024, 3, 1), "28 dys"},   {D(2024, 2, 29), D(2024, 3, 1), "1 dy"},
+      {D(2024, 3, 1), D(2024, 3, 1), "0 dys"},    {D(2022, 3, 2), D(2024, 3, 1), "23 mos"},
+      {D(2022, 3, 1), D(2024, 3, 1), "2 yrs"},
+      {D(1980, 5, 2), D(2024, 3, 1), "43 yrs"},   {0, D(2024, 3, 1), ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Age);
+    TfrmSuperbill F(SingleSuperbill(0));
+    F.Now = [&] { return C.Today + 0.75; };  // printed in the evening
+    TSuperbillPageRow Row;  // no patient id: nothing is read
+    Row.BirthDate = C.Birth;
+    EXPECT_EQ(F.PageData(&Row, false).Age, C.Age);
+  }
+}
+
 // ---- Against a practice database ----------------------------------------------------------------
 
 // Fixed aging: the child (patient 2) owes in two buckets, the family in three.
