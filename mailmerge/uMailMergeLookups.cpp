@@ -2,13 +2,12 @@
 
 #include "VEXAShared/RTL/SysUtils.h"
 #include "VEXAShared/VEXA.ConstHelper.h"
-#include "VEXAShared/VEXA.FormatSettings.h"
+#include "domain/PatientLib.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
 namespace uMailMergeLookups {
 
 using namespace uVEXADatabaseAbstractLayer;
-using VEXA::FormatSettings::VEXAFormatSettings;
 using VEXA::ServiceValue::TValue;
 
 namespace {
@@ -25,9 +24,7 @@ TRow FirstRow(const char* Name, const std::string& Sql, std::initializer_list<st
   Q.SetSQLText(Sql);
   for (const auto& [ParamName, Value] : Params) Q.ParamByName(ParamName)->SetValue(Value);
   Q.Open();
-  TRow Row;
-  if (!Q.IsEmpty())
-    for (int I = 0; I < Q.FieldCount(); ++I) Row.Set(Q.Fields(I)->FieldName(), Q.Fields(I)->Value());
+  TRow Row = CurrentRow(Q);
   Q.Close();
   return Row;
 }
@@ -76,41 +73,36 @@ void TRow::Set(const std::string& Column, const TValue& Value) {
   FValues[Upper(Column)] = Value;
 }
 
-TRow LookupPatient(int PatientID) {
-  TRow Row = FirstRow("qryMMPatient",
-                      "SELECT PatientID, ChartNumber, FirstName, MiddleName, LastName, PatientGeneration, GoByName, "
-                      "Sex, MailingAddressID, MainPhoneID, BirthDate, SocialSecurity, DriversLicense, MaritalStatus, "
-                      "EmergencyContactName, EmergencyContactPhone, EmergencyContactRelation FROM Patients\r\n"
-                      "WHERE PatientID = :PatientID",
-                      {{"PatientID", Int(PatientID)}});
-  if (Row.Empty()) throw SysUtils::Exception("Mail merge: patient " + std::to_string(PatientID) + " not found");
+TRow CurrentRow(TVEXADataSet& DataSet) {
+  TRow Row;
+  if (DataSet.Active() && !DataSet.Eof())
+    for (int I = 0; I < DataSet.FieldCount(); ++I) Row.Set(DataSet.Fields(I)->FieldName(), DataSet.Fields(I)->Value());
   return Row;
 }
 
-TRow LookupPatientAddress(int PatientAddressID) {
-  if (PatientAddressID == 0) return {};
-  return FirstRow("qryMMPatAddr",
-                  "SELECT Street, Street2, City, State, Zipcode FROM PatAddr\r\n"
-                  "WHERE PatientAddressID = :PatientAddressID",
-                  {{"PatientAddressID", Int(PatientAddressID)}});
+TRow LookupPatient(datPatientData::TdatPatientData& Data, int PatientID) {
+  if (!Data.LookupPatient(PatientID))
+    throw SysUtils::Exception("Mail merge: patient " + std::to_string(PatientID) + " not found");
+  return CurrentRow(Data.Patient());
 }
 
-TRow LookupPatientPhoneNumber(int PatientPhoneNumberID) {
-  if (PatientPhoneNumberID == 0) return {};
-  return FirstRow("qryMMPatFone",
-                  "SELECT PhoneNumber, PhoneExtension FROM PatFone\r\n"
-                  "WHERE PatientPhoneNumberID = :PatientPhoneNumberID",
-                  {{"PatientPhoneNumberID", Int(PatientPhoneNumberID)}});
+TRow LookupPatientAddress(datPatientData::TdatPatientData& Data, int PatientAddressID) {
+  if (PatientAddressID == 0 || !Data.LookupPatientAddress(PatientAddressID)) return {};
+  return CurrentRow(Data.PatientAddress());
+}
+
+TRow LookupPatientPhoneNumber(datPatientData::TdatPatientData& Data, int PatientPhoneNumberID) {
+  if (PatientPhoneNumberID == 0 || !Data.LookupPatientPhoneNumber(PatientPhoneNumberID)) return {};
+  return CurrentRow(Data.PatientPhoneNumber());
 }
 
 TRow LookupPatientEmployment(int PatientID, System::TDateTime Date) {
-  const std::string D = SysUtils::QuotedStr(SysUtils::FormatDateTime("mm/dd/yyyy", Date));
   return FirstRow("qryMMEmployment",
                   "SELECT h.Employer, e.EmployerID AS EmployerRecordID, e.EmployerName, e.Street, e.Street2, "
                   "e.City, e.State, e.Zipcode, e.PhoneNumber, e.PhoneExtension, e.FaxNumber\r\n"
                   "FROM PatEmpHi h LEFT JOIN EMPLOYERS e ON e.EmployerID = h.EmployerID\r\n"
-                  "WHERE h.PatientID = :PatientID AND ((h.StartDate <= " + D + " AND h.EndDate >= " + D +
-                      ") OR (h.StartDate <= " + D + " AND h.EndDate IS NULL))\r\n"
+                  "WHERE h.PatientID = :PatientID AND " + PatientLib::GenHistDateSQL("h.StartDate", "h.EndDate", Date) +
+                      "\r\n"
                   "ORDER BY h.StartDate DESC",
                   {{"PatientID", Int(PatientID)}});
 }
@@ -174,19 +166,15 @@ std::string SexName(const std::string& Code) {
 }
 
 std::string MaritalStatusName(const std::string& Code) {
-  if (Code.empty()) return "";
-  return Code;
+  return PatientLib::PatientConstsShared()->MaritalStatus->GetItemName(Code);
 }
 
 std::string RelationshipName(const std::string& Code) {
-  if (Code.empty()) return "";
-  return Code;
+  return PatientLib::PatientConstsShared()->RelationshipToInsured->GetItemName(Code);
 }
 
 std::string CopayText(const TRow& Insurance) {
-  double Copay = Insurance.AsFloat("Copay");
-  if (Insurance.AsString("IsPercent") == "T") return VEXAFormatSettings::FormatPercent(Copay);
-  return VEXAFormatSettings::FormatCurrency(Copay);
+  return PatientLib::BuildPatientCopay(Insurance.AsFloat("Copay"), Insurance.AsString("IsPercent") == "T");
 }
 
 }  // namespace uMailMergeLookups

@@ -4,6 +4,7 @@
 // except the patient of a merge, whose absence stops it.
 
 #include "VEXAShared/RTL/System.h"
+#include "domain/datPatientData.h"
 #include "server/VEXA.ServiceValue.h"
 
 #include <map>
@@ -27,10 +28,15 @@ class TRow {
   std::map<std::string, VEXA::ServiceValue::TValue> FValues;  // upper-case names
 };
 
-// Raises "Mail merge: patient <id> not found" when there is no such patient.
-TRow LookupPatient(int PatientID);
-TRow LookupPatientAddress(int PatientAddressID);
-TRow LookupPatientPhoneNumber(int PatientPhoneNumberID);
+// The current row of a dataset (empty at its end).
+TRow CurrentRow(uVEXADatabaseAbstractLayer::TVEXADataSet& DataSet);
+
+// The patient, their address and their phone through the patient data module. The patient raises
+// "Mail merge: patient <id> not found" when there is no such patient; an id of 0 for an address or
+// a phone reads as an empty row without a statement.
+TRow LookupPatient(datPatientData::TdatPatientData& Data, int PatientID);
+TRow LookupPatientAddress(datPatientData::TdatPatientData& Data, int PatientAddressID);
+TRow LookupPatientPhoneNumber(datPatientData::TdatPatientData& Data, int PatientPhoneNumberID);
 // The employment in force on Date with its employer record's columns (EmployerName, Street, ...)
 // and the employment's own Employer text; EmployerRecordID is the employer record's key.
 TRow LookupPatientEmployment(int PatientID, System::TDateTime Date);
@@ -46,11 +52,11 @@ TRow LookupDoctor(int DoctorID, bool WithSignature);
 TRow LookupReferDoctor(int ReferDoctorID);
 TRow LookupLocation(int LocationID);
 
-// Display texts of codes.
+// Display texts of codes; an empty or unlisted code gives an empty text.
 std::string SexName(const std::string& Code);
 std::string MaritalStatusName(const std::string& Code);
 std::string RelationshipName(const std::string& Code);
-// A co-pay as a percentage (IsPercent "T") or as money.
+// A co-pay as a percentage (IsPercent "T") or as money, as patient screens show it.
 std::string CopayText(const TRow& Insurance);
 
 }  // namespace uMailMergeLookups

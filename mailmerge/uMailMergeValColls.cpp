@@ -148,16 +148,17 @@ void TMailMergePatientValColl::Fill(TVEXAMailMergeValueList& Values, const TVEXA
   const int PatientID = Param->PatientID;
   const System::TDateTime Today = DateUtils::Date();
 
-  TRow Patient = uMailMergeLookups::LookupPatient(PatientID);
+  datPatientData::TdatPatientData Data;
+  TRow Patient = uMailMergeLookups::LookupPatient(Data, PatientID);
   std::optional<TRow> Address, MainPhone, Employment;
   std::map<int, TRow> Insurance, Holder;
 
   auto GetAddress = [&]() -> const TRow& {
-    if (!Address) Address = uMailMergeLookups::LookupPatientAddress(Patient.AsInteger("MailingAddressID"));
+    if (!Address) Address = uMailMergeLookups::LookupPatientAddress(Data, Patient.AsInteger("MailingAddressID"));
     return *Address;
   };
   auto GetPhone = [&]() -> const TRow& {
-    if (!MainPhone) MainPhone = uMailMergeLookups::LookupPatientPhoneNumber(Patient.AsInteger("MainPhoneID"));
+    if (!MainPhone) MainPhone = uMailMergeLookups::LookupPatientPhoneNumber(Data, Patient.AsInteger("MainPhoneID"));
     return *MainPhone;
   };
   auto GetEmployment = [&]() -> const TRow& {
