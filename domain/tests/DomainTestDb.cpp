@@ -51,11 +51,18 @@ class TPostgresEnvironment : public ::testing::Environment {
     Available() = std::getenv("PGPORT") != nullptr;
   }
   void TearDown() override {
+    // The shared databases go first: a cluster started here must still be running to drop them.
+    for (auto& D : SharedDbs()) D.reset();
     if (!FOwnEnvFile.empty()) std::system((ToolsScript() + " stop " + FOwnEnvFile + " >/dev/null").c_str());
   }
   static bool& Available() {
     static bool Value = false;
     return Value;
+  }
+  // SQLite, PostgreSQL, then the same with the demo practice.
+  static std::unique_ptr<TDomainTestDb> (&SharedDbs())[4] {
+    static std::unique_ptr<TDomainTestDb> Dbs[4];
+    return Dbs;
   }
 
  private:
@@ -95,7 +102,13 @@ struct TDomainTestDb::TImpl {
   std::unique_ptr<TVEXAAbstractConnection> Main;
 };
 
-TDomainTestDb::TDomainTestDb(const std::string& Kind) : FImpl(std::make_unique<TImpl>()) {
+TDomainTestDb& TDomainTestDb::Shared(const std::string& Kind, bool Demo) {
+  auto& D = TPostgresEnvironment::SharedDbs()[(Kind == "sqlite" ? 0 : 1) + (Demo ? 2 : 0)];
+  if (!D) D = std::make_unique<TDomainTestDb>(Kind, Demo, false);
+  return *D;
+}
+
+TDomainTestDb::TDomainTestDb(const std::string& Kind, bool Demo, bool Attach) : FImpl(std::make_unique<TImpl>()) {
   const std::string Tag = std::to_string(::getpid()) + "_" + std::to_string(++DatabaseCounter());
   std::string ConnectionString;
   if (Kind == "sqlite") {
@@ -112,6 +125,7 @@ TDomainTestDb::TDomainTestDb(const std::string& Kind) : FImpl(std::make_unique<T
   ZorServer::Setup::TInitOptions Init;
   Init.AdminPassword = kTestPassword;
   Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+  Init.Demo = Demo;
   const auto Made = ZorServer::Setup::InitDatabase(*FImpl->Database, Init);
   if (!Made.ServerRole.empty()) {
     FImpl->Database.reset();
@@ -123,17 +137,32 @@ TDomainTestDb::TDomainTestDb(const std::string& Kind) : FImpl(std::make_unique<T
       std::make_unique<VEXA::RemoteService::TInProcessChannel>(*FImpl->Server));
   if (!FImpl->Connection->Login(Init.AdminName, kTestPassword))
     throw SysUtils::Exception("domain test database: the administrator's login was refused");
-  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(FImpl->Connection.get());
+  if (Attach) this->Attach();
+}
+
+void TDomainTestDb::Attach(std::unique_ptr<uLegacyDataSvcClient::ILegacyDataSvc> Service) {
+  auto& Client = uLegacyDataSvcClient::LegacyDataSvcClient();
+  if (Service)
+    Client.SetService(std::move(Service));
+  else
+    Client.SetServiceConnection(FImpl->Connection.get());
   uLegacyQueryInterface::InitializeUnit();
   FImpl->Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
   DefaultConnection() = FImpl->Main.get();
 }
 
-TDomainTestDb::~TDomainTestDb() {
+void TDomainTestDb::Detach() {
+  if (!FImpl->Main) return;
+  auto& Client = uLegacyDataSvcClient::LegacyDataSvcClient();
+  if (Client.InTransaction()) Client.Rollback();
   DefaultConnection() = nullptr;
-  uLegacyQueryInterface::FinalizeUnit();
-  uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
   FImpl->Main.reset();
+  Client.SetService(nullptr);
+  uLegacyQueryInterface::FinalizeUnit();
+}
+
+TDomainTestDb::~TDomainTestDb() {
+  Detach();
   FImpl->Connection.reset();
   FImpl->Server.reset();
   FImpl->Database.reset();
@@ -176,6 +205,31 @@ void TDomainTestDb::Exec(const std::string& SQL) {
   TVEXAAbstractQuery Q("qryFixture");
   Q.SetSQLText(SQL);
   Q.ExecSQL();
+}
+
+Db::TExecResult TDomainTestDb::Run(const std::string& SQL, const std::vector<VEXA::ServiceValue::TNamedValue>& Params) {
+  auto L = FImpl->Database->Acquire();
+  return FImpl->Database->ExecuteLegacy(*L, SQL, Params);
+}
+
+void TDomainTestDb::Insert(const std::string& Table, const std::vector<VEXA::ServiceValue::TNamedValue>& Values) {
+  std::string Cols, Params;
+  for (const auto& V : Values) {
+    if (!Cols.empty()) Cols += ", ", Params += ", ";
+    Cols += V.Name;
+    Params += ":" + V.Name;
+  }
+  Run("INSERT INTO " + Table + " (" + Cols + ") VALUES (" + Params + ")", Values);
+}
+
+std::string TDomainTestDb::Scalar(const std::string& SQL) {
+  const auto R = Run(SQL);
+  if (R.Table.Rows.empty() || R.Table.Rows[0].empty() || R.Table.Rows[0][0].IsNull()) return {};
+  return R.Table.Rows[0][0].AsString();
+}
+
+VEXA::RemoteService::TServiceConnection& TDomainTestDb::Connection() {
+  return *FImpl->Connection;
 }
 
 Db::TDatabase& TDomainTestDb::Database() {

@@ -1,54 +1,25 @@
 #include "domain/tests/LedgerTestDb.h"
 
+#include "domain/tests/DomainTestDb.h"
+
 #include "VEXAShared/RTL/DateUtils.h"
 #include "VEXAShared/RTL/SysUtils.h"
 #include "VEXAShared/RTL/System.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
-#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
-#include "server/uLegacyQueryInterface.h"
-#include "server/uVEXADatabaseAbstractLayer.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 
 namespace LedgerTestDb {
 
 namespace Db = ZorServer::Database;
 using VEXA::ServiceValue::TNamedValue;
 using VEXA::ServiceValue::TValue;
-namespace fs = std::filesystem;
 
 std::string BackendName(TBackend B) { return B == TBackend::SQLite ? "SQLite" : "PostgreSQL"; }
 
 namespace {
-
-constexpr const char* kPassword = "ledger test password";
-
-// Exports the settings of the run's PostgreSQL cluster; false when there is none.
-bool LoadPostgresEnvironment() {
-#ifdef VEXA_PG_ENV_FILE
-  std::ifstream In(VEXA_PG_ENV_FILE);
-  for (std::string Line; std::getline(In, Line);) {
-    if (Line.rfind("export ", 0) != 0) continue;
-    Line = Line.substr(7);
-    size_t Eq = Line.find('=');
-    if (Eq == std::string::npos) continue;
-    std::string Value = Line.substr(Eq + 1);
-    if (Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'') Value = Value.substr(1, Value.size() - 2);
-    ::setenv(Line.substr(0, Eq).c_str(), Value.c_str(), 1);
-  }
-#endif
-  return std::getenv("PGPORT") != nullptr;
-}
 
 // The server's legacy data service, refusing the batches that hold a chosen statement: the text
 // is spoiled, so the database itself fails in the middle of the batch.
@@ -81,126 +52,51 @@ std::string MoneyText(const TValue& V) {
 }  // namespace
 
 struct TLedgerDb::TImpl {
-  std::string Dir, PgName;
-  std::shared_ptr<Db::TDatabase> Database;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
-  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Client;
-  std::unique_ptr<uVEXADatabaseAbstractLayer::TVEXAAbstractConnection> Main;
+  DomainTestDb::TDomainTestDb* Shared = nullptr;  // the test program's database of the backend
   std::string FailPattern;
 
   Db::TExecResult Run(const std::string& SQL, const std::vector<TNamedValue>& Params = {}) {
-    auto L = Database->Acquire();
-    return Database->ExecuteLegacy(*L, SQL, Params);
+    return Shared->Run(SQL, Params);
   }
-  void Insert(const char* Table, const std::vector<TNamedValue>& Values) {
-    std::string Cols, Marks;
-    for (const auto& V : Values) {
-      Cols += (Cols.empty() ? "" : ", ") + V.Name;
-      Marks += (Marks.empty() ? ":" : ", :") + V.Name;
-    }
-    Run(std::string("INSERT INTO ") + Table + " (" + Cols + ") VALUES (" + Marks + ")", Values);
-  }
+  void Insert(const char* Table, const std::vector<TNamedValue>& Values) { Shared->Insert(Table, Values); }
 };
 
 namespace {
 
-// The databases live until the test program's environment is torn down, not until static
-// destruction, where the server, its connections and the cluster may already be gone.
-class TLedgerEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    for (auto& D : Dbs) D.reset();
-  }
-  std::unique_ptr<TLedgerDb> Dbs[4];  // SQLite, PostgreSQL, then the demo practices
-};
-
-TLedgerEnvironment* const Environment =
-    static_cast<TLedgerEnvironment*>(::testing::AddGlobalTestEnvironment(new TLedgerEnvironment));
+std::unique_ptr<TLedgerDb>& Slot(TBackend B, bool Demo) {
+  static std::unique_ptr<TLedgerDb> Dbs[4];  // SQLite, PostgreSQL, then the demo practices
+  return Dbs[(B == TBackend::SQLite ? 0 : 1) + (Demo ? 2 : 0)];
+}
 
 }  // namespace
 
 TLedgerDb& TLedgerDb::Shared(TBackend B) {
-  auto& D = Environment->Dbs[B == TBackend::SQLite ? 0 : 1];
+  auto& D = Slot(B, false);
   if (!D) D.reset(new TLedgerDb(B, false));
   return *D;
 }
 
 TLedgerDb& TLedgerDb::Demo(TBackend B) {
-  auto& D = Environment->Dbs[B == TBackend::SQLite ? 2 : 3];
+  auto& D = Slot(B, true);
   if (!D) D.reset(new TLedgerDb(B, true));
   return *D;
 }
 
 TLedgerDb::TLedgerDb(TBackend B, bool Demo) : F(std::make_unique<TImpl>()), FBackend(B) {
   FToday = DateUtils::Date();
-  std::string ConnectionString;
-  const std::string Unique = std::to_string(::getpid()) + (Demo ? "_demo" : "");
-  if (B == TBackend::SQLite) {
-    F->Dir = (fs::temp_directory_path() / ("zor-ledger-" + Unique)).string();
-    fs::create_directories(F->Dir);
-    ConnectionString = "sqlite:" + F->Dir + "/practice.db";
-  } else {
-    if (!LoadPostgresEnvironment()) return;
-    F->PgName = "zor_ledger_" + Unique;
-    auto Admin = Db::TDatabase::Open("postgresql://", 1);
-    Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
-    Admin->Acquire()->ExecuteDirect("CREATE DATABASE " + F->PgName);
-    ConnectionString = "postgresql:///" + F->PgName;
-  }
-  F->Database = Db::TDatabase::Open(ConnectionString);
-  ZorServer::Setup::TInitOptions O;
-  O.AdminPassword = kPassword;
-  O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
-  O.Demo = Demo;
-  auto Made = ZorServer::Setup::InitDatabase(*F->Database, O);
-  if (!Made.ServerRole.empty()) {
-    // The server connects as the role made for it (users' statements run as its sibling roles).
-    F->Database.reset();
-    F->Database = Db::TDatabase::Open(ConnectionString + "?user=" + Made.ServerRole);
-  }
-  F->Server = std::make_unique<ZorServer::AppServer::TAppServer>(F->Database,
-                                                                 ZorServer::AppServer::LoadOptions(*F->Database));
-  F->Client = std::make_unique<VEXA::RemoteService::TServiceConnection>(
-      std::make_unique<VEXA::RemoteService::TInProcessChannel>(*F->Server));
-  if (!F->Client->Login("admin", kPassword)) throw SysUtils::Exception("ledger test: login refused");
+  if (B == TBackend::PostgreSQL && !DomainTestDb::PostgresAvailable()) return;
+  F->Shared = &DomainTestDb::TDomainTestDb::Shared(B == TBackend::SQLite ? "sqlite" : "postgresql", Demo);
   FAvailable = true;
 }
 
-TLedgerDb::~TLedgerDb() {
-  F->Main.reset();
-  F->Client.reset();
-  F->Server.reset();
-  F->Database.reset();
-  std::error_code Ec;
-  if (!F->Dir.empty()) fs::remove_all(F->Dir, Ec);
-  if (!F->PgName.empty()) {
-    try {
-      auto Admin = Db::TDatabase::Open("postgresql://", 1);
-      Admin->Acquire()->ExecuteDirect("DROP DATABASE IF EXISTS " + F->PgName);
-      Admin->Acquire()->ExecuteDirect("DROP ROLE IF EXISTS " + F->PgName + "_server, " + F->PgName + "_user, " +
-                                      F->PgName + "_admin");
-    } catch (...) {
-    }
-  }
-}
+TLedgerDb::~TLedgerDb() = default;
 
 void TLedgerDb::Attach() {
-  uLegacyQueryInterface::InitializeUnit();
   F->FailPattern.clear();
-  uLegacyDataSvcClient::LegacyDataSvcClient().SetService(
-      std::make_unique<TFailingLegacyDataSvc>(*F->Client, F->FailPattern));
-  F->Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
-  uVEXADatabaseAbstractLayer::DefaultConnection() = F->Main.get();
+  F->Shared->Attach(std::make_unique<TFailingLegacyDataSvc>(F->Shared->Connection(), F->FailPattern));
 }
 
-void TLedgerDb::Detach() {
-  auto& Client = uLegacyDataSvcClient::LegacyDataSvcClient();
-  if (Client.InTransaction()) Client.Rollback();
-  uVEXADatabaseAbstractLayer::DefaultConnection() = nullptr;
-  F->Main.reset();
-  Client.SetService(nullptr);
-  uLegacyQueryInterface::FinalizeUnit();
-}
+void TLedgerDb::Detach() { F->Shared->Detach(); }
 
 void TLedgerDb::ClearLedger() {
   for (const char* T : {"Trans", "SubTrans", "TranPaid", "SubTPaid", "PatClaim", "BALANCE", "Visits", "Treatmnt",
@@ -211,7 +107,7 @@ void TLedgerDb::ClearLedger() {
 int32_t TLedgerDb::NextAutonumberID(const std::string& FieldName, const std::string& TableName) {
   VEXA::RemoteService::TServiceCall C(VEXA::RemoteService::kZorSvrCore, "LegacySvc", "NextAutonumberID");
   C.Param("FieldName", FieldName).Param("TableName", TableName);
-  return static_cast<int32_t>(F->Client->Invoke(std::move(C)).Result().AsInteger());
+  return static_cast<int32_t>(F->Shared->Connection().Invoke(std::move(C)).Result().AsInteger());
 }
 
 void TLedgerDb::FailStatementsContaining(const std::string& Text) { F->FailPattern = Text; }

@@ -1,8 +1,7 @@
 #pragma once
-// A practice database for ledger tests: one per backend and test program (SQLite in a temporary
-// file, PostgreSQL in a fresh database of the run's cluster), an embedded application server with
-// a logged-in client, and the query layer wired to it as the module does (legacy query interface,
-// "DBMain" as the default connection). Rows are written and read raw, beside the code under test.
+// The ledger tests' view of the domain test database shared per backend and test program
+// (DomainTestDb): the query layer attached through a legacy data service that can be made to fail,
+// and the ledger rows written and read raw, beside the code under test.
 //
 // Dates are given as days relative to today.
 

@@ -6,11 +6,11 @@
 #include <map>
 
 #include "VEXAShared/RTL/DateUtils.h"
-#include "domain/tests/ScheduleTestDb.h"
+#include "domain/tests/DomainTestDb.h"
 
 using namespace uAppointmentInclude;
 using namespace uAppointmentData;
-using ScheduleTestDb::BackendTest;
+using DomainTestDb::TDomainBackendTest;
 using VEXA::ServiceValue::TNamedValue;
 using VEXA::ServiceValue::TValue;
 
@@ -23,12 +23,12 @@ TValue Clock(int H, int Mi) { return TValue::DateTime((H * 60 + Mi) / 1440.0); }
 // The column: resource 2 on Thursday 7 March 2024 (1 March 2024 is a Friday).
 const double ColumnDate = D(2024, 3, 7);
 
-class AppointmentDataTest : public BackendTest {
+class AppointmentDataTest : public TDomainBackendTest {
  protected:
   void SetUp() override {
-    BackendTest::SetUp();
+    TDomainBackendTest::SetUp();
     if (HasFatalFailure()) return;
-    auto& Db = *DB;
+    auto& Db = TDomainBackendTest::Db();
     Db.Insert("Patients", {{"PatientID", 1}, {"FirstName", "Iris"}, {"LastName", "Nakamura"}, {"GoByName", "Izzy"},
                            {"MiddleName", ""}, {"Sex", "F"}, {"BirthDate", Date(1980, 5, 2)}, {"ChartNumber", "00123"},
                            {"MainPhoneID", 41}});
@@ -136,7 +136,7 @@ class AppointmentDataTest : public BackendTest {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, AppointmentDataTest, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, AppointmentDataTest, DomainTestDb::AllBackends(), DomainTestDb::BackendName);
 
 TEST_P(AppointmentDataTest, RetrievesOneColumnOfTheDay) {
   TdatAppointmentData Data;

@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "VEXAShared/RTL/DateUtils.h"
-#include "domain/tests/ScheduleTestDb.h"
+#include "domain/tests/DomainTestDb.h"
 #include "printing/tests/PdfText.h"
 
 using namespace uSuperbill;
-using ScheduleTestDb::BackendTest;
+using DomainTestDb::TDomainBackendTest;
 using VEXA::ServiceValue::TValue;
 namespace fs = std::filesystem;
 
@@ -146,15 +146,15 @@ const char* const LongFirst = "Marie-Éléonore";       // 14
 const char* const LongMiddle = "Anne-Sophie";         // 11
 const char* const LongGoBy = "Mimi-Loué";             // 9
 
-class SuperbillTest : public BackendTest {
+class SuperbillTest : public TDomainBackendTest {
  protected:
   void SetUp() override {
-    BackendTest::SetUp();
+    TDomainBackendTest::SetUp();
     if (HasFatalFailure()) return;
     std::string Tmpl = (fs::temp_directory_path() / "superbill-XXXXXX").string();
     ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
     Dir = Tmpl;
-    auto& Db = *DB;
+    auto& Db = TDomainBackendTest::Db();
     Db.Insert("Location", {{"LOCATIONID", 1}, {"LOCATIONNAME", "Willow Creek Family Medicine"},
                            {"STREET", "1200 Willow Creek Pkwy"}, {"STREET2", "Suite 200"}, {"CITY", "Springfield"},
                            {"STATE", "IL"}, {"ZIPCODE", "62704"}, {"PHONENUMBER", "2175550100"}});
@@ -243,7 +243,7 @@ class SuperbillTest : public BackendTest {
   }
   void TearDown() override {
     if (!Dir.empty()) fs::remove_all(Dir);
-    BackendTest::TearDown();
+    TDomainBackendTest::TearDown();
   }
 
   TSuperbillOptionSet AppointmentRun() const {
@@ -269,11 +269,11 @@ class SuperbillTest : public BackendTest {
   fs::path Dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, SuperbillTest, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, SuperbillTest, DomainTestDb::AllBackends(), DomainTestDb::BackendName);
 
 TEST_P(SuperbillTest, AppointmentRunPrintsAPagePerAppointmentInResourceOrder) {
   TFakeAging Aging;
-  TSuperbillServerNumbers Numbers(DB->Connection());
+  TSuperbillServerNumbers Numbers(Db().Connection());
   TfrmSuperbill F(AppointmentRun());
   F.SetAgingSource(&Aging);
   F.SetNumbers(&Numbers);
@@ -341,15 +341,15 @@ TEST_P(SuperbillTest, AppointmentRunPrintsAPagePerAppointmentInResourceOrder) {
 
   std::sort(Aging.Calls.begin(), Aging.Calls.end());
   EXPECT_EQ(Aging.Calls, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 3}, {3, 3}}));
-  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM SBTrack"), "5");
-  EXPECT_EQ(DB->Scalar("SELECT PatientID FROM SBTrack WHERE SuperbillNumber = 3"), "0");
-  EXPECT_EQ(DB->Scalar("SELECT PatientID FROM SBTrack WHERE SuperbillNumber = 5"), "2");
+  EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM SBTrack"), "5");
+  EXPECT_EQ(Db().Scalar("SELECT PatientID FROM SBTrack WHERE SuperbillNumber = 3"), "0");
+  EXPECT_EQ(Db().Scalar("SELECT PatientID FROM SBTrack WHERE SuperbillNumber = 5"), "2");
   // Definitions 1, 2, 3 loaded once each: consecutive pages of one provider share the layout.
   EXPECT_EQ(F.DefinitionLoads(), 3);
 }
 
 TEST_P(SuperbillTest, PreviewDrawsNoNumber) {
-  TSuperbillServerNumbers Numbers(DB->Connection());
+  TSuperbillServerNumbers Numbers(Db().Connection());
   TSuperbillOptionSet O = AppointmentRun();
   O.Preview = true;
   O.ResourceID = 1;
@@ -362,7 +362,7 @@ TEST_P(SuperbillTest, PreviewDrawsNoNumber) {
   ASSERT_EQ(F.FilesWritten().size(), 1u);
   EXPECT_EQ(F.FilesWritten()[0], (Dir / "preview.png").string());
   EXPECT_TRUE(fs::exists(Dir / "preview.png"));
-  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM SBTrack"), "0");
+  EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM SBTrack"), "0");
 }
 
 TEST_P(SuperbillTest, FiltersOfAnAppointmentRun) {
@@ -441,7 +441,7 @@ TEST_P(SuperbillTest, SingleSuperbillLayoutAndCoverageDay) {
 }
 
 TEST_P(SuperbillTest, SampleIsOnePageOfItsDefinition) {
-  TSuperbillServerNumbers Numbers(DB->Connection());
+  TSuperbillServerNumbers Numbers(Db().Connection());
   TSuperbillOptionSet O = SampleSuperbill(2);
   O.LocationID = 1;
   O.DefaultSuperbillID = 3;
@@ -460,10 +460,10 @@ TEST_P(SuperbillTest, SampleIsOnePageOfItsDefinition) {
 TEST_P(SuperbillTest, TheLedgersAgingOfTheFamilyByDefault) {
   // A posted charge of the child's, 45 days old: the child's and the family's 31-60 bucket.
   const double Charged = DateUtils::Date() - 45;
-  DB->Insert("Trans", {{"TransactionID", 1}, {"PatientID", 2}, {"TransactionType", "B"}, {"PostStatus", "P"},
+  Db().Insert("Trans", {{"TransactionID", 1}, {"PatientID", 2}, {"TransactionType", "B"}, {"PostStatus", "P"},
                        {"TransactionDate", TValue::DateTime(Charged)}, {"TransactionAmount", 40.0},
                        {"LinkedTransactionID", 0}});
-  DB->Insert("TranPaid", {{"TransactionID", 1}, {"PatientOwes", 40.0}, {"InsuranceOwes", 0.0}, {"EmployerOwes", 0.0}});
+  Db().Insert("TranPaid", {{"TransactionID", 1}, {"PatientOwes", 40.0}, {"InsuranceOwes", 0.0}, {"EmployerOwes", 0.0}});
   for (int Patient : {2, 1}) {
     SCOPED_TRACE(Patient);
     TSuperbillOptionSet O = SingleSuperbill(Patient);
@@ -501,12 +501,12 @@ TEST_P(SuperbillTest, PreprintedPathAnswersWithThePdf) {
     return Pages;
   };
   // Through the query layer this process already has on the server.
-  auto Pages = ReadPdf(uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P));
+  auto Pages = ReadPdf(uSuperbillPreprinted::SuperbillPreprinted(Db().Connection(), P));
   ASSERT_EQ(Pages.size(), 3u);
   EXPECT_NE(Pages[0].find("Lindqvist, Hannah"), std::string::npos);
   EXPECT_NE(Pages[1].find("Ångström, Zoë"), std::string::npos);
   EXPECT_NE(Pages[2].find("0000000003"), std::string::npos);
-  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM SBTrack"), "3");
+  EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM SBTrack"), "3");
 
   // As a server process without a query layer of its own: the call binds one for itself and
   // leaves none behind.
@@ -515,10 +515,10 @@ TEST_P(SuperbillTest, PreprintedPathAnswersWithThePdf) {
   P.PrintMode = spmSinglePatient;
   P.PatientID = 3;
   P.StartDate = D(2024, 3, 11);
-  std::string Single = uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P);
+  std::string Single = uSuperbillPreprinted::SuperbillPreprinted(Db().Connection(), P);
   EXPECT_EQ(uVEXADatabaseAbstractLayer::DefaultConnection(), nullptr);
   uVEXADatabaseAbstractLayer::DefaultConnection() = Saved;
-  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(&DB->Connection());
+  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(&Db().Connection());
   Pages = ReadPdf(Single);
   ASSERT_EQ(Pages.size(), 1u);
   EXPECT_NE(Pages[0].find("Primary: Blue Prairie"), std::string::npos) << Pages[0];
@@ -528,15 +528,15 @@ TEST_P(SuperbillTest, PreprintedPathAnswersWithThePdf) {
   // An empty report is an empty answer; bad options are refused before any statement.
   P.PrintMode = spmByAppointments;
   P.StartDate = P.EndDate = D(2024, 3, 12);
-  EXPECT_EQ(uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P), "");
+  EXPECT_EQ(uSuperbillPreprinted::SuperbillPreprinted(Db().Connection(), P), "");
   P.ApptTypeIDs = "1; DELETE FROM Appt";
   try {
-    uSuperbillPreprinted::SuperbillPreprinted(DB->Connection(), P);
+    uSuperbillPreprinted::SuperbillPreprinted(Db().Connection(), P);
     ADD_FAILURE() << "no fault";
   } catch (const SysUtils::Exception& E) {
     EXPECT_NE(E.Message().find("ApptTypeIDs"), std::string::npos) << E.Message();
   }
-  EXPECT_EQ(DB->Scalar("SELECT COUNT(*) FROM Appt"), "6");
+  EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM Appt"), "6");
 
   // The record keeps every field.
   TSuperbillPreprintedOptions R;
