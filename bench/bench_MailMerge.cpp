@@ -15,8 +15,9 @@
 #include "printing/VEXA.Printing.h"
 
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
@@ -31,12 +32,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 using namespace uVEXADatabaseAbstractLayer;
 namespace Db = ZorServer::Database;
 using VEXA::ServiceValue::TValue;
 
 namespace {
+
+constexpr const char* kBenchPassword = "bench only";
 
 constexpr int PatientCount = 1000;
 
@@ -58,10 +62,14 @@ struct TBench {
   TBench() {
     File = (std::filesystem::temp_directory_path() / ("zor-bench-mm-" + std::to_string(::getpid()) + ".db")).string();
     Database = Db::TDatabase::Open("sqlite:" + File);
+    // The practice schema and its administrator as db init makes them: the server serves only
+    // sessions of an active user.
+    ZorServer::Setup::TInitOptions Init;
+    Init.AdminPassword = kBenchPassword;
+    Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+    ZorServer::Setup::InitDatabase(*Database, Init);
     {
       auto L = Database->Acquire();
-      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(ZorServer::Schema::TSchemaDialect::sdSQLite))
-        L->ExecuteDirect(Sql);
       L->Begin(true);
       L->Execute("INSERT INTO Office (OfficeName, Street, City, State, Zipcode, PhoneNumber) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                  {TValue("Willow Creek Family Medicine"), TValue("1200 Willow Creek Pkwy"), TValue("Springfield"),
@@ -89,10 +97,11 @@ struct TBench {
       }
       L->Commit();
     }
-    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database);
+    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database, ZorServer::AppServer::LoadOptions(*Database));
     Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
         std::make_unique<VEXA::RemoteService::TInProcessChannel>(*Server));
-    Connection->SetSessionID(Server->SessionList().Open(1, "bench", 0));
+    if (!Connection->Login(Init.AdminName, kBenchPassword))
+      throw std::runtime_error("bench: the administrator's login was refused");
     uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(Connection.get());
     uLegacyQueryInterface::InitializeUnit();
     Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");

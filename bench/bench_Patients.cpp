@@ -7,8 +7,9 @@
 // The ratio show/raw is printed at the end (target: within 2x).
 #include "domain/PatientSummary.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/Database/ZorServer.Schema.h"
 #include "server/AppServer/ZorServer.AppServer.h"
+#include "server/AppServer/ZorServer.Passwords.h"
+#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
 #include "server/uLegacyQueryInterface.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 using namespace uVEXADatabaseAbstractLayer;
 namespace Db = ZorServer::Database;
@@ -30,17 +32,23 @@ using VEXA::ServiceValue::TValue;
 
 namespace {
 
+constexpr const char* kBenchPassword = "bench only";
+
 constexpr int PatientCount = 1000;
 
 struct TBench {
   TBench() {
     File = (std::filesystem::temp_directory_path() / ("zor-bench-pat-" + std::to_string(::getpid()) + ".db")).string();
     Database = Db::TDatabase::Open("sqlite:" + File);
+    // The practice schema and its administrator as db init makes them: the server serves only
+    // sessions of an active user.
+    ZorServer::Setup::TInitOptions Init;
+    Init.AdminPassword = kBenchPassword;
+    Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
+    ZorServer::Setup::InitDatabase(*Database, Init);
     Today = DateUtils::EncodeDate(2024, 5, 1);
     {
       auto L = Database->Acquire();
-      for (const std::string& Sql : ZorServer::Schema::CreateSchemaSQL(ZorServer::Schema::TSchemaDialect::sdSQLite))
-        L->ExecuteDirect(Sql);
       L->Begin(true);
       auto Insert = [&](const char* Sql, std::vector<TNamedValue> Params) { Database->ExecuteLegacy(*L, Sql, Params); };
       for (int I = 1; I <= 3; ++I)
@@ -111,10 +119,11 @@ struct TBench {
       }
       L->Commit();
     }
-    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database);
+    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database, ZorServer::AppServer::LoadOptions(*Database));
     Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
         std::make_unique<VEXA::RemoteService::TInProcessChannel>(*Server));
-    Connection->SetSessionID(Server->SessionList().Open(1, "bench", 0));
+    if (!Connection->Login(Init.AdminName, kBenchPassword))
+      throw std::runtime_error("bench: the administrator's login was refused");
     uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(Connection.get());
     uLegacyQueryInterface::InitializeUnit();
     Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
