@@ -53,9 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const char Mask = Size > 0 ? static_cast<char>(Data[0]) : 'X';
   const std::string Number(reinterpret_cast<const char*>(Data), Size);
   const std::string Masked = uAccountingInclude::MaskCreditCardNumber(Number, Mask);
+  // Characters are UTF-8 sequences; continuation bytes before the first lead byte belong to no
+  // sequence and count as one character each.
   size_t Chars = 0;
-  for (char C : Number)
-    if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) ++Chars;
+  bool SeenLead = false;
+  for (char C : Number) {
+    const bool Continuation = (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+    SeenLead = SeenLead || !Continuation;
+    if (!Continuation || !SeenLead) ++Chars;
+  }
   if (Number.size() <= 4 && Masked != Number) std::abort();
   // The kept tail is the input's own ending; whatever precedes it is mask characters only.
   size_t Keep = Number.size();

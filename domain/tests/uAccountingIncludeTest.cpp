@@ -325,6 +325,11 @@ TEST(uAccountingInclude, MaskCreditCardNumberKeepsTheLastFour) {
       {"\xC3\xA9" "1234", 'X', "X1234"},
       {"12\xC3\xA9" "4", 'X', "12\xC3\xA9" "4"},
       {"9912\xC3\xA9" "4", 'X', "XX12\xC3\xA9" "4"},
+      // Continuation bytes before any lead byte are no part of a character: each is hidden as one;
+      // a stray one after a character goes with it.
+      {"\x8D\x8D" "1234", 'X', "XX1234"},
+      {"\x8D" "a\x8D" "1234", '*', "**1234"},
+      {"\x82\x8D\x8D" "\x0B\x01\x04\x92\x05", '#', "###\x0B\x01\x04\x92\x05"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Number);
