@@ -82,7 +82,7 @@ double CpuSeconds() {
 size_t VisitAll(TVEXAFlatFile& File, size_t& Values) {
   size_t Sum = 0;
   for (TClaimRecord* R : File.RecordList()) {
-    R->VisitValues([&](int, int, std::string_view V) {
+    VEXA::HL7::FlatFile::VisitSegmentValues(*R, [&](int, int, std::string_view V) {
       Sum += V.size();
       ++Values;
     });

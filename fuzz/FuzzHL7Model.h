@@ -1,6 +1,7 @@
 #pragma once
 // The body the two HL7 model fuzzers share: parse arbitrary text with one model (header reading,
-// declared separators, segment recognition), visit every field and component, read every field
+// declared separators, segment recognition), visit every field and component both in one pass and
+// the engine's way (they must agree), read every field
 // through its field object, write values holding separators into a new segment, write the file
 // and build an acknowledgement.
 #include "hl7/VEXA.HL7.FlatFile.h"
@@ -9,7 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace FuzzHL7 {
 
@@ -31,8 +36,17 @@ int Run(const uint8_t* Data, size_t Size, TAck Ack) {
   File->Parse(Lines, &Sink);
   Sum += Sink.N;
   int Materialized = 0;
+  using TVisit = std::tuple<int, int, std::string_view>;
+  std::vector<TVisit> OnePass, Engine;
   for (TClaimRecord* R : File->RecordList()) {
-    R->VisitValues([&](int, int, std::string_view V) { Sum += V.size(); });
+    OnePass.clear();
+    Engine.clear();
+    VEXA::HL7::FlatFile::VisitSegmentValues(*R, [&](int I, int J, std::string_view V) { OnePass.emplace_back(I, J, V); });
+    R->VisitValues([&](int I, int J, std::string_view V) {
+      Engine.emplace_back(I, J, V);
+      Sum += V.size();
+    });
+    if (OnePass != Engine) std::abort();
     // Field objects on the first segments: the same values through the other path.
     if (Materialized++ < 16)
       for (TClaimField* F : R->FieldList()) {

@@ -12,6 +12,11 @@
 #include "VEXAShared/RTL/System.h"
 #include "VEXAShared/VEXA.FlatFile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -114,8 +119,125 @@ class TVEXAHL7File : public VEXA::FlatFile::TVEXAFlatFileWithRecordIDs {
   HL7InfoRec FHL7Info;
 };
 
+// The base of both models' segment classes: remembers the component separator its composite
+// fields split at, so that its values can be read in one pass over its text.
+class THL7Segment : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
+ public:
+  using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
+  const char* ClassName() const override { return "THL7Segment"; }
+  void ConstructWithID(bool FromData) override;
+  // The component separator the segment's fields were declared with (its file's at creation).
+  char ComponentDelimiter() const { return FComponentDelimiter; }
+
+  // The values VisitValues gives, in the same order, found in one pass over the text that finds
+  // field and component separators together. Falls back to VisitValues where that pass does not
+  // apply (fields made as objects, a file whose terminator is not the field separator).
+  template <class Fn>
+  void VisitSegmentValues(Fn&& F);
+
+ private:
+  template <class Fn>
+  void VisitInOnePass(Fn& F);
+  char FComponentDelimiter = '^';
+};
+
+// Every value of a record: one pass for an HL7 segment, VisitValues for any other record.
+template <class Fn>
+void VisitSegmentValues(VEXA::FlatFile::TClaimRecord& Record, Fn&& F) {
+  if (auto* S = dynamic_cast<THL7Segment*>(&Record))
+    S->VisitSegmentValues(F);
+  else
+    Record.VisitValues(F);
+}
+
 // Sets "Area Code" and "Local Number" of a telephone field from a phone number in any layout
 // (ParsePhoneNum); nothing changes when the number cannot be split.
 void SetTenDigitPhone(TClaimField& Phone, std::string_view PhoneNumber);
+
+// ---- One-pass reading ---------------------------------------------------------------------------
+
+template <class Fn>
+void THL7Segment::VisitSegmentValues(Fn&& F) {
+  const VEXA::FlatFile::TVEXAFlatFile* File = Owner;
+  // Pending table fields only; a terminator other than the field separator changes where the
+  // last element ends, which the engine's own reading handles.
+  if (File == nullptr || PendingFieldDef(0) == nullptr ||
+      (File->Terminator() != 0 && File->Terminator() != File->Delimiter())) {
+    VisitValues(F);
+    return;
+  }
+  VisitInOnePass(F);
+}
+
+template <class Fn>
+void THL7Segment::VisitInOnePass(Fn& F) {
+  using VEXA::FlatFile::TClaimFieldDef;
+  const int N = FieldCount();
+  // Entry 0 is the head (or the table's first entry); the others follow entry 1 in one table.
+  const TClaimFieldDef* const Head = PendingFieldDef(0);
+  const TClaimFieldDef* const Rest = N > 1 ? PendingFieldDef(1) : nullptr;
+  auto Def = [&](int I) -> const TClaimFieldDef& { return I == 0 ? *Head : Rest[I - 1]; };
+
+  const std::string_view Text = ClaimRecordDataView();
+  const char* const P = Text.data();
+  const size_t Len = Text.size();
+  const char D = Owner->Delimiter();
+  const char C = FComponentDelimiter;
+
+  if (N == 0) return;
+  int I = 0;                     // field being read
+  int K = Def(0).SubFieldCount;  // its components (0: a simple field)
+  int J = 0;                     // component being read
+  size_t Start = 0;              // where the field or component began
+  // A field separator at Pos (or the end of the text): the field ends; components not present
+  // are empty. Returns false once every declared field has been given.
+  auto EndField = [&](size_t Pos) {
+    const std::string_view V(P + Start, Pos - Start);
+    if (K == 0) {
+      F(I, -1, V);
+    } else if (J < K) {
+      F(I, J, V);
+      for (++J; J < K; ++J) F(I, J, std::string_view());
+    }
+    Start = Pos + 1;
+    J = 0;
+    if (++I == N) return false;
+    K = Def(I).SubFieldCount;
+    return true;
+  };
+  // A separator at Pos: the field separator first (it wins when both are the same character).
+  auto At = [&](size_t Pos) {
+    if (P[Pos] == D) return EndField(Pos);
+    if (J < K) {
+      F(I, J, std::string_view(P + Start, Pos - Start));
+      ++J;
+      Start = Pos + 1;
+    }
+    return true;
+  };
+
+  size_t Pos = 0;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: one bit per field or component separator, taken in order.
+  const __m128i VD = _mm_set1_epi8(D), VC = _mm_set1_epi8(C);
+  for (; Pos + 16 <= Len; Pos += 16) {
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + Pos));
+    unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(B, VD), _mm_cmpeq_epi8(B, VC))));
+    for (; Mask != 0; Mask &= Mask - 1)
+      if (!At(Pos + static_cast<size_t>(__builtin_ctz(Mask)))) return;
+  }
+#endif
+  for (; Pos < Len; ++Pos)
+    if ((P[Pos] == D || P[Pos] == C) && !At(Pos)) return;
+  // The end of the text ends the last field present; the fields after it are empty.
+  if (!EndField(Len)) return;
+  for (; I < N; ++I) {
+    K = Def(I).SubFieldCount;
+    if (K == 0)
+      F(I, -1, std::string_view());
+    else
+      for (J = 0; J < K; ++J) F(I, J, std::string_view());
+  }
+}
 
 }  // namespace VEXA::HL7::FlatFile

@@ -44,9 +44,9 @@ class TVEXAHL7 : public VEXA::HL7::FlatFile::TVEXAHL7File {
   void AddClassesToList(VEXA::FlatFile::TVEXAFlatFileRecordWithIDClassList& List) override;
 };
 
-class THL7Record : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
+class THL7Record : public VEXA::HL7::FlatFile::THL7Segment {
  public:
-  using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
+  using THL7Segment::THL7Segment;
   const char* ClassName() const override { return "THL7Record"; }
   TVEXAHL7* TypedOwner() const { return static_cast<TVEXAHL7*>(Owner); }
   // Raises EInvalidCast when the owner is not a TVEXAHL7.
