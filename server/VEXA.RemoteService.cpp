@@ -128,7 +128,8 @@ TServiceCall DecodeRequestEnvelope(std::string_view Text, std::string_view& Para
       if (HasParams) BadMessage("\"params\" given twice");
       HasParams = true;
       if (R.Peek() != '{') BadMessage("\"params\" is not an object");
-      ParamsText = R.SkipValue();
+      // Found, not checked: DecodeRequestParams checks them once the call may go ahead.
+      ParamsText = R.SkimValue();
     } else {
       R.SkipValue();
     }
@@ -155,6 +156,7 @@ void DecodeRequestParams(std::string_view ParamsText, TServiceCall& Call, const 
     else
       Call.Params.push_back({std::move(Name), P.ReadValue()});
   });
+  P.ExpectEnd();
 }
 
 TServiceCall DecodeRequest(std::string_view Text, const TKeepAsJson& KeepAsJson) {

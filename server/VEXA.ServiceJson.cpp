@@ -319,6 +319,37 @@ std::string_view TReader::SkipValue() {
   return std::string_view(Start, static_cast<std::size_t>(FP - Start));
 }
 
+std::string_view TReader::SkimValue() {
+  SkipSpace();
+  const char* Start = FP;
+  if (FP == FEnd || (*FP != '{' && *FP != '[' && *FP != '"')) {
+    Skip();  // a scalar: cheap to check
+    return std::string_view(Start, static_cast<std::size_t>(FP - Start));
+  }
+  std::size_t Depth = 0;
+  while (FP != FEnd) {
+    char C = *FP++;
+    if (C == '"') {
+      // To the closing quote: the first one after an even run of backslashes.
+      for (;;) {
+        auto* Quote = static_cast<const char*>(std::memchr(FP, '"', static_cast<std::size_t>(FEnd - FP)));
+        if (!Quote) BadMessage("not a JSON text");
+        const char* Escapes = Quote;
+        while (Escapes > FP && Escapes[-1] == '\\') --Escapes;
+        FP = Quote + 1;
+        if ((Quote - Escapes) % 2 == 0) break;
+      }
+    } else if (C == '{' || C == '[') {
+      ++Depth;
+    } else if (C == '}' || C == ']') {
+      if (Depth == 0) BadMessage("not a JSON text");
+      --Depth;
+    }
+    if (Depth == 0) return std::string_view(Start, static_cast<std::size_t>(FP - Start));
+  }
+  BadMessage("not a JSON text");
+}
+
 void TReader::Skip() {
   SkipSpace();
   if (FP == FEnd) BadMessage("not a JSON text");

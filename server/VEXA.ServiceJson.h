@@ -65,6 +65,10 @@ class TReader {
   TValue ReadValue();
   // Checks the next value and returns its text unchanged.
   std::string_view SkipValue();
+  // Returns the text of the next value without checking it: only strings and the nesting of
+  // brackets are followed, to find where it ends. For a part the receiver decodes (and so checks)
+  // later, or never when the rest of the message is refused first.
+  std::string_view SkimValue();
   // The next value, which must be a string: a view into the message when it holds no escape,
   // otherwise the decoded text in Scratch.
   std::string_view ReadString(std::string& Scratch);

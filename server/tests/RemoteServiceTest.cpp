@@ -208,7 +208,10 @@ TEST(RemoteService, JsonReaderIsStrictAndDecodesEscapes) {
   EXPECT_EQ(Value("9223372036854775807"), TValue(static_cast<long>(INT64_MAX)));
   EXPECT_EQ(Value("9223372036854775808").Kind(), TValueKind::vkFloat);
   EXPECT_EQ(Value(" [ 1 , { } , [ ] ] ").Items().size(), 3u);
-  const char* Bad[] = {"01", "1.", ".5", "-", "1e", "+1", "tru", "nul", "[1,]", "{\"a\":1,}", "[1 2]", "\"\\x\"",
+  // Brackets, quotes and backslashes inside strings do not end the parameters early.
+  EXPECT_EQ(Value(R"("a]}\"{[\\")"), TValue("a]}\"{[\\"));
+  EXPECT_EQ(Value(R"([{"k":"}\\"},"]\\\""])").Items().at(1), TValue("]\\\""));
+  const char* Bad[] = {"[1}", "{\"a\":1]", "[[1]", R"("a\\\")", R"(["a\"])","01", "1.", ".5", "-", "1e", "+1", "tru", "nul", "[1,]", "{\"a\":1,}", "[1 2]", "\"\\x\"",
                        "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"tab\there\"", "\"\xFF\"", "\"\xC3\"",
                        "\"\xED\xA0\x80\"", "/* c */ 1", "1 // c", "NaN", "Infinity", "\"open"};
   for (const char* B : Bad) {
