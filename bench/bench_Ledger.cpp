@@ -6,22 +6,18 @@
 //   balance   UpdatePatientBalances over 1,000 patients in families of four, vs the same replay.
 // The ratios and the statements per visit and per patient are printed at the end (target: within 3x).
 #include "domain/uAccounting.h"
+#include "bench/BenchServer.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
-#include "server/AppServer/ZorServer.Setup.h"
 #include "server/VEXA.RemoteService.h"
 #include "server/uLegacyDataSvcClient.h"
-#include "server/uLegacyQueryInterface.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
 #include "VEXAShared/RTL/DateUtils.h"
+#include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <map>
 
 namespace Db = ZorServer::Database;
 using uLegacyDataSvcClient::TLegacySQL;
@@ -64,28 +60,16 @@ class TRecordingSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
 
 struct TBench {
   TBench() {
-    File = (std::filesystem::temp_directory_path() / ("zor-bench-ledger-" + std::to_string(::getpid()) + ".db"))
-               .string();
-    Database = Db::TDatabase::Open("sqlite:" + File);
-    ZorServer::Setup::TInitOptions O;
-    O.AdminPassword = "bench only";
-    O.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
-    ZorServer::Setup::InitDatabase(*Database, O);
     Load();
-    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database, ZorServer::AppServer::LoadOptions(*Database));
-    Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
-        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*Server));
-    Connection->SetSessionID(Server->SessionList().Open(1, "bench", 0));
-    auto Svc = std::make_unique<TRecordingSvc>(*Connection);
-    Recorder = Svc.get();
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetService(std::move(Svc));
-    uLegacyQueryInterface::InitializeUnit();
-    Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
-    uVEXADatabaseAbstractLayer::DefaultConnection() = Main.get();
+    Srv.Start([this](VEXA::RemoteService::TServiceConnection& C) {
+      auto Svc = std::make_unique<TRecordingSvc>(C);
+      Recorder = Svc.get();
+      return Svc;
+    });
     Accounting.OnNextAutonumberID = [this](const std::string& F, const std::string& T) {
       VEXA::RemoteService::TServiceCall C(VEXA::RemoteService::kZorSvrCore, "LegacySvc", "NextAutonumberID");
       C.Param("FieldName", F).Param("TableName", T);
-      return static_cast<int32_t>(Connection->Invoke(std::move(C)).Result().AsInteger());
+      return static_cast<int32_t>(Srv.Connection->Invoke(std::move(C)).Result().AsInteger());
     };
     for (int V = 0; V < VisitCount; ++V) Visits.push_back({10000 + V * 10});
     for (int P = 0; P < PatientCount; ++P) Patients.push_back({100 + P});
@@ -96,21 +80,12 @@ struct TBench {
     Recorder->Reads.clear();
     Recorder->Recording = false;
   }
-  ~TBench() {
-    uVEXADatabaseAbstractLayer::DefaultConnection() = nullptr;
-    uLegacyQueryInterface::FinalizeUnit();
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
-    Connection.reset();
-    Server.reset();
-    Database.reset();
-    for (const char* Suffix : {"", "-wal", "-shm"}) std::filesystem::remove(File + Suffix);
-  }
 
   void Load() {
     const double Today = DateUtils::Date();
-    auto L = Database->Acquire();
+    auto L = Srv.Database->Acquire();
     L->Begin(true);
-    auto Run = [&](const std::string& Sql, std::vector<TNamedValue> Params) { Database->ExecuteLegacy(*L, Sql, Params); };
+    auto Run = [&](const std::string& Sql, std::vector<TNamedValue> Params) { Srv.Database->ExecuteLegacy(*L, Sql, Params); };
     auto Patient = [&](int ID, int Responsible) {
       Run("INSERT INTO Patients (PatientID, ResponsiblePatientID, LastName) VALUES (:ID, :R, 'Bench')",
           {{"ID", TValue(ID)}, {"R", TValue(Responsible)}});
@@ -176,7 +151,7 @@ struct TBench {
     Recorder->Reads.clear();
   }
   void Replay(const std::vector<TRecordingSvc::TOp>& Ops) {
-    auto L = Database->Acquire();
+    auto L = Srv.Database->Acquire();
     for (const auto& Op : Ops) {
       auto Params = [](const TLegacySQL& S) {
         std::vector<TNamedValue> P;
@@ -184,20 +159,16 @@ struct TBench {
         return P;
       };
       if (Op.Batch.empty()) {
-        benchmark::DoNotOptimize(Database->ExecuteLegacy(*L, Op.Read.SQL, Params(Op.Read)));
+        benchmark::DoNotOptimize(Srv.Database->ExecuteLegacy(*L, Op.Read.SQL, Params(Op.Read)));
         continue;
       }
       L->Begin(true);
-      for (const TLegacySQL& S : Op.Batch) Database->ExecuteLegacy(*L, S.SQL, Params(S));
+      for (const TLegacySQL& S : Op.Batch) Srv.Database->ExecuteLegacy(*L, S.SQL, Params(S));
       L->Commit();
     }
   }
 
-  std::string File;
-  std::shared_ptr<Db::TDatabase> Database;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
-  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connection;
-  std::unique_ptr<uVEXADatabaseAbstractLayer::TVEXAAbstractConnection> Main;
+  BenchServer::TBenchServer Srv{"ledger"};
   TRecordingSvc* Recorder = nullptr;
   uAccounting::TAccounting Accounting;
   std::vector<uAccounting::TUpdateTransaction> Visits;
@@ -244,15 +215,6 @@ BENCHMARK(BM_UpdateLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceLedger)->Unit(benchmark::kMillisecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& R : Runs)
-      if (R.run_type == Run::RT_Iteration && R.iterations > 0) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 size_t Statements(const std::vector<TRecordingSvc::TOp>& Ops) {
   size_t N = 0;
@@ -264,17 +226,10 @@ size_t Statements(const std::vector<TRecordingSvc::TOp>& Ops) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter Reporter;
+  BenchRatio::TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Ratio = [&](const char* Layer, const char* Raw, double Target) {
-    auto L = Reporter.Times.find(Layer), R = Reporter.Times.find(Raw);
-    if (L == Reporter.Times.end() || R == Reporter.Times.end() || R->second <= 0) return;
-    double X = L->second / R->second;
-    std::printf("%-18s %-14s ratio %.2fx (target within %.0fx: %s)\n", Layer, Raw, X, Target,
-                X <= Target ? "met" : "NOT met");
-  };
-  Ratio("BM_UpdateLedger", "BM_UpdateRaw", 3);
-  Ratio("BM_BalanceLedger", "BM_BalanceRaw", 3);
+  Reporter.PrintRatio("BM_UpdateLedger", "BM_UpdateRaw", 3);
+  Reporter.PrintRatio("BM_BalanceLedger", "BM_BalanceRaw", 3);
   auto& B = Bench();
   std::printf("statements per visit: %.1f on the first run (claims created), %.1f once in place\n",
               double(B.FirstRunStatements) / VisitCount, double(Statements(B.UpdateOps)) / VisitCount);

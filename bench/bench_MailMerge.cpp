@@ -14,33 +14,23 @@
 #include "mailmerge/uMailMergeValColls.h"
 #include "printing/VEXA.Printing.h"
 
+#include "bench/BenchServer.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
-#include "server/AppServer/ZorServer.Passwords.h"
-#include "server/AppServer/ZorServer.Setup.h"
-#include "server/VEXA.RemoteService.h"
-#include "server/uLegacyDataSvcClient.h"
-#include "server/uLegacyQueryInterface.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
 #include "plugins/uVEXAPlugInClientHelper.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 using namespace uVEXADatabaseAbstractLayer;
 namespace Db = ZorServer::Database;
 using VEXA::ServiceValue::TValue;
 
 namespace {
-
-constexpr const char* kBenchPassword = "bench only";
 
 constexpr int PatientCount = 1000;
 
@@ -60,16 +50,8 @@ long ResidentKB() {
 
 struct TBench {
   TBench() {
-    File = (std::filesystem::temp_directory_path() / ("zor-bench-mm-" + std::to_string(::getpid()) + ".db")).string();
-    Database = Db::TDatabase::Open("sqlite:" + File);
-    // The practice schema and its administrator as db init makes them: the server serves only
-    // sessions of an active user.
-    ZorServer::Setup::TInitOptions Init;
-    Init.AdminPassword = kBenchPassword;
-    Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
-    ZorServer::Setup::InitDatabase(*Database, Init);
     {
-      auto L = Database->Acquire();
+      auto L = Srv.Database->Acquire();
       L->Begin(true);
       L->Execute("INSERT INTO Office (OfficeName, Street, City, State, Zipcode, PhoneNumber) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                  {TValue("Willow Creek Family Medicine"), TValue("1200 Willow Creek Pkwy"), TValue("Springfield"),
@@ -97,15 +79,7 @@ struct TBench {
       }
       L->Commit();
     }
-    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database, ZorServer::AppServer::LoadOptions(*Database));
-    Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
-        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*Server));
-    if (!Connection->Login(Init.AdminName, kBenchPassword))
-      throw std::runtime_error("bench: the administrator's login was refused");
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(Connection.get());
-    uLegacyQueryInterface::InitializeUnit();
-    Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
-    DefaultConnection() = Main.get();
+    Srv.Start();
     uMailMergeValColls::Register(Helper);
     uMailMergeCriteria::Register(Helper);
     uMailMergeData::TMailMergeTemplate T;
@@ -116,26 +90,15 @@ struct TBench {
     uMailMergeData::TdatMailMergeData().InsertTemplate(T);
     TemplateID = T.MailMergeID;
     Document = T.Document;
-    Pdf = File + ".pdf";
+    Pdf = Srv.File + ".pdf";
   }
   ~TBench() {
     uMailMergeValColls::Unregister();
-    DefaultConnection() = nullptr;
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
-    uLegacyQueryInterface::FinalizeUnit();
-    Main.reset();
-    Connection.reset();
-    Server.reset();
-    Database.reset();
-    std::remove(File.c_str());
     std::remove(Pdf.c_str());
   }
 
-  std::string File, Pdf, TemplateID, Document;
-  std::shared_ptr<Db::TDatabase> Database;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
-  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connection;
-  std::unique_ptr<TVEXAAbstractConnection> Main;
+  BenchServer::TBenchServer Srv{"mm"};
+  std::string Pdf, TemplateID, Document;
   uVEXAPlugInClientHelper::TVEXAPlugInClientHelper Helper;
 };
 

@@ -6,24 +6,16 @@
 //           database layer directly (TDatabase::ExecuteLegacy), reading the same columns.
 // The ratio show/raw is printed at the end (target: within 2x).
 #include "domain/PatientSummary.h"
+#include "bench/BenchServer.h"
 #include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
-#include "server/AppServer/ZorServer.Passwords.h"
-#include "server/AppServer/ZorServer.Setup.h"
-#include "server/VEXA.RemoteService.h"
-#include "server/uLegacyDataSvcClient.h"
-#include "server/uLegacyQueryInterface.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
 #include "VEXAShared/RTL/DateUtils.h"
+#include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <map>
-#include <stdexcept>
 
 using namespace uVEXADatabaseAbstractLayer;
 namespace Db = ZorServer::Database;
@@ -32,25 +24,15 @@ using VEXA::ServiceValue::TValue;
 
 namespace {
 
-constexpr const char* kBenchPassword = "bench only";
-
 constexpr int PatientCount = 1000;
 
 struct TBench {
   TBench() {
-    File = (std::filesystem::temp_directory_path() / ("zor-bench-pat-" + std::to_string(::getpid()) + ".db")).string();
-    Database = Db::TDatabase::Open("sqlite:" + File);
-    // The practice schema and its administrator as db init makes them: the server serves only
-    // sessions of an active user.
-    ZorServer::Setup::TInitOptions Init;
-    Init.AdminPassword = kBenchPassword;
-    Init.HashCost = ZorServer::Passwords::THashCost::hcMinimum;
-    ZorServer::Setup::InitDatabase(*Database, Init);
     Today = DateUtils::EncodeDate(2024, 5, 1);
     {
-      auto L = Database->Acquire();
+      auto L = Srv.Database->Acquire();
       L->Begin(true);
-      auto Insert = [&](const char* Sql, std::vector<TNamedValue> Params) { Database->ExecuteLegacy(*L, Sql, Params); };
+      auto Insert = [&](const char* Sql, std::vector<TNamedValue> Params) { Srv.Database->ExecuteLegacy(*L, Sql, Params); };
       for (int I = 1; I <= 3; ++I)
         Insert("INSERT INTO InsComp (InsuranceID, InsuranceName) VALUES (:ID, :Name)",
                {{"ID", TValue(I)}, {"Name", TValue("Carrier " + std::to_string(I))}});
@@ -119,32 +101,11 @@ struct TBench {
       }
       L->Commit();
     }
-    Server = std::make_unique<ZorServer::AppServer::TAppServer>(Database, ZorServer::AppServer::LoadOptions(*Database));
-    Connection = std::make_unique<VEXA::RemoteService::TServiceConnection>(
-        std::make_unique<VEXA::RemoteService::TInProcessChannel>(*Server));
-    if (!Connection->Login(Init.AdminName, kBenchPassword))
-      throw std::runtime_error("bench: the administrator's login was refused");
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(Connection.get());
-    uLegacyQueryInterface::InitializeUnit();
-    Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
-    DefaultConnection() = Main.get();
-  }
-  ~TBench() {
-    DefaultConnection() = nullptr;
-    uLegacyQueryInterface::FinalizeUnit();
-    uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
-    Connection.reset();
-    Server.reset();
-    Database.reset();
-    for (const char* Suffix : {"", "-wal", "-shm"}) std::filesystem::remove(File + Suffix);
+    Srv.Start();
   }
 
-  std::string File;
+  BenchServer::TBenchServer Srv{"pat"};
   System::TDateTime Today = 0;
-  std::shared_ptr<Db::TDatabase> Database;
-  std::unique_ptr<ZorServer::AppServer::TAppServer> Server;
-  std::unique_ptr<VEXA::RemoteService::TServiceConnection> Connection;
-  std::unique_ptr<TVEXAAbstractConnection> Main;
 };
 
 TBench& Bench() {
@@ -222,9 +183,9 @@ void RawPatientShow(Db::TDatabase& D, Db::IDbConnection& C, int P, System::TDate
 void BM_PatientShowRaw(benchmark::State& State) {
   auto& B = Bench();
   for (auto _ : State) {
-    auto L = B.Database->Acquire();
+    auto L = B.Srv.Database->Acquire();
     size_t Policies = 0;
-    for (int P = 1; P <= PatientCount; ++P) RawPatientShow(*B.Database, *L, P, B.Today, Policies);
+    for (int P = 1; P <= PatientCount; ++P) RawPatientShow(*B.Srv.Database, *L, P, B.Today, Policies);
     benchmark::DoNotOptimize(Policies);
   }
   State.SetItemsProcessed(State.iterations() * PatientCount);
@@ -233,28 +194,14 @@ void BM_PatientShowRaw(benchmark::State& State) {
 BENCHMARK(BM_PatientShowRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatientShow)->Unit(benchmark::kMillisecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& R : Runs)
-      if (R.run_type == Run::RT_Iteration && R.iterations > 0) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter Reporter;
+  BenchRatio::TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Show = Reporter.Times.find("BM_PatientShow"), Raw = Reporter.Times.find("BM_PatientShowRaw");
-  if (Show != Reporter.Times.end() && Raw != Reporter.Times.end() && Raw->second > 0) {
-    const double X = Show->second / Raw->second;
-    std::printf("BM_PatientShow       BM_PatientShowRaw ratio %.2fx (target within 2x: %s)\n", X,
-                X <= 2 ? "met" : "NOT met");
-  }
+  Reporter.PrintRatio("BM_PatientShow", "BM_PatientShowRaw", 2);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,6 +4,7 @@
 //   pages     100 superbill pages (a 70-item definition in columns) drawn into one PDF; the resident
 //             memory after page 10 and after page 100 shows whether it grows per page.
 #include "VEXAShared/RTL/DateUtils.h"
+#include "bench/BenchRatio.h"
 #include "domain/uAppointmentInclude.h"
 #include "domain/uSuperbillReport.h"
 #include "printing/VEXA.Printing.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <vector>
 
 namespace {
@@ -121,28 +121,14 @@ BENCHMARK(BM_WeekdayBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursOnDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuperbillPages100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& R : Runs)
-      if (R.run_type == Run::RT_Iteration && R.iterations > 0) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter Reporter;
+  BenchRatio::TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto L = Reporter.Times.find("BM_RecursOnDay"), R = Reporter.Times.find("BM_WeekdayBaseline");
-  if (L != Reporter.Times.end() && R != Reporter.Times.end() && R->second > 0) {
-    double X = L->second / R->second;
-    std::printf("%-20s %-20s ratio %.2fx (target within 5x: %s)\n", "BM_RecursOnDay", "BM_WeekdayBaseline", X,
-                X <= 5 ? "met" : "NOT met");
-  }
+  Reporter.PrintRatio("BM_RecursOnDay", "BM_WeekdayBaseline", 5);
   benchmark::Shutdown();
   return 0;
 }
