@@ -10,6 +10,7 @@
 #include "VEXAShared/RTL/DateUtils.h"
 #include "domain/tests/DomainTestDb.h"
 #include "printing/tests/PdfText.h"
+#include "server/uLegacyDataSvcClient.h"
 
 using namespace uSuperbill;
 using DomainTestDb::TDomainBackendTest;
@@ -138,6 +139,21 @@ class TFakeAging : public ISuperbillAgingSource {
     A.Family[4] = System::Currency(-5);
   }
   std::vector<std::pair<int, int>> Calls;
+};
+
+// The server's legacy data service, counting the reads sent through it.
+class TCountingSvc : public uLegacyDataSvcClient::ILegacyDataSvc {
+ public:
+  explicit TCountingSvc(VEXA::RemoteService::TServiceConnection& C) : FRemote(C) {}
+  std::string GetLegacyData(const uLegacyDataSvcClient::TLegacySQL& S) override {
+    ++Reads;
+    return FRemote.GetLegacyData(S);
+  }
+  int64_t LegacyExecSQL(const uLegacyDataSvcClient::TLegacySQLArray& A) override { return FRemote.LegacyExecSQL(A); }
+  int Reads = 0;
+
+ private:
+  uLegacyDataSvcClient::TLegacyDataSvcRemote FRemote;
 };
 
 // A 60-character name with accents, each part as long as its column allows.
@@ -346,6 +362,40 @@ TEST_P(SuperbillTest, AppointmentRunPrintsAPagePerAppointmentInResourceOrder) {
   EXPECT_EQ(Db().Scalar("SELECT PatientID FROM SBTrack WHERE SuperbillNumber = 5"), "2");
   // Definitions 1, 2, 3 loaded once each: consecutive pages of one provider share the layout.
   EXPECT_EQ(F.DefinitionLoads(), 3);
+}
+
+TEST_P(SuperbillTest, EachFurtherPolicyCostsOneRead) {
+  // Patient 3 has one policy in February and three from 9 March: the coverage of the visit date
+  // is read once, and each policy after that with one statement, carrier included.
+  auto Counter = std::make_unique<TCountingSvc>(Db().Connection());
+  TCountingSvc* Count = Counter.get();
+  Db().Detach();
+  Db().Attach(std::move(Counter));
+  TFakeAging Aging;
+  auto Page = [&](double VisitDate, int& Reads) {
+    TSuperbillOptionSet O = SingleSuperbill(3);
+    O.VisitDate = VisitDate;
+    O.LocationID = 1;
+    O.DefaultSuperbillID = 3;
+    TfrmSuperbill F(O);
+    F.SetAgingSource(&Aging);
+    F.Now = Friday;
+    F.BuildRows();
+    Count->Reads = 0;
+    TSuperbillPageData P = F.PageData(&F.Rows().at(0), false);
+    Reads = Count->Reads;
+    return P;
+  };
+  int One = 0, Three = 0;
+  const TSuperbillPageData February = Page(D(2024, 2, 1), One);
+  const TSuperbillPageData March = Page(D(2024, 3, 11), Three);
+  EXPECT_EQ(February.InsuranceName[0], "Acme Old Health");
+  EXPECT_EQ(February.InsuranceName[1], "None");
+  EXPECT_EQ(March.InsuranceName[0], "Blue Prairie");
+  EXPECT_EQ(March.InsuranceName[2], "Acme Dental");
+  EXPECT_EQ(March.Copay, "$20.00");
+  EXPECT_GT(One, 0);
+  EXPECT_EQ(Three - One, 2);
 }
 
 TEST_P(SuperbillTest, PreviewDrawsNoNumber) {
