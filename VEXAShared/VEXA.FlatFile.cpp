@@ -745,8 +745,85 @@ void TFlatFileLines::SplitAfter(char Ch) {
 
 TVEXAFlatFile::TVEXAFlatFile() = default;
 
-TVEXAFlatFile::~TVEXAFlatFile() {
+TVEXAFlatFile::~TVEXAFlatFile() { ClearRecords(); }
+
+void TVEXAFlatFile::ClearRecords() {
   for (TClaimRecord* R : FClaimRecords) TClaimRecord::Free(R);
+  FClaimRecords.clear();
+  for (TParsedClass& C : FTape.Classes) TClaimRecord::Free(C.Probe);
+  FTape.Clear();
+  FFromTape = false;
+}
+
+void TVEXAFlatFile::ProbeClass(TParsedClass& C) {
+  FMakingCtx = FTape.Ctx;
+  try {
+    C.Probe = C.Cls->CreateForDataAt(this, AllocateRecordMemory(C.Cls->Size, C.Cls->Align));
+  } catch (...) {
+    FMakingCtx = nullptr;
+    throw;
+  }
+  FMakingCtx = nullptr;
+  const TClaimRecord& P = *C.Probe;
+  C.Head = P.FHeadDef;
+  C.Table = P.FTableDefs;
+  C.FieldCount = (P.FHeadDef ? 1 : 0) + P.FTableCount;
+  C.FromTable = !P.FFields && P.FClaimRecordType == crtVariable && P.FDefineCtx == FTape.Ctx;
+}
+
+TClaimRecord* TVEXAFlatFile::MakeTapeRecord(size_t Index) {
+  const TParsedRecord& R = *FTape.Records.At(Index);
+  const TParsedClass& C = FTape.Classes[R.Class];
+  // Made as the parse would have made it: with the define context of that time.
+  FMakingCtx = FTape.Ctx;
+  TClaimRecord* Rec;
+  try {
+    Rec = C.Cls->CreateForDataAt(this, AllocateRecordMemory(C.Cls->Size, C.Cls->Align));
+  } catch (...) {
+    FMakingCtx = nullptr;
+    throw;
+  }
+  FMakingCtx = nullptr;
+  Rec->OrigLineNumber = static_cast<int32_t>(R.Line);
+  // The text stays where the parse found it (the record rewrites it in place while it fits).
+  Rec->FClaimRecordData.Place(FTape.Text.data() + R.Begin, R.Len);
+  Rec->FOffValid = false;
+  return Rec;
+}
+
+TClaimRecord* TVEXAFlatFile::TapeRecord(int Index) const {
+  auto* Self = const_cast<TVEXAFlatFile*>(this);
+  const size_t N = FTape.Records.Size();
+  if (Index < 0 || static_cast<size_t>(Index) >= N) throw std::out_of_range("record index out of range");
+  if (FClaimRecords.empty()) FClaimRecords.assign(N, nullptr);
+  TClaimRecord*& Slot = FClaimRecords[static_cast<size_t>(Index)];
+  if (Slot == nullptr) Slot = Self->MakeTapeRecord(static_cast<size_t>(Index));
+  return Slot;
+}
+
+void TVEXAFlatFile::MakeAllRecords() const {
+  auto* Self = const_cast<TVEXAFlatFile*>(this);
+  const size_t N = FTape.Records.Size();
+  if (FClaimRecords.empty()) FClaimRecords.assign(N, nullptr);
+  for (size_t I = 0; I < N; ++I)
+    if (FClaimRecords[I] == nullptr) FClaimRecords[I] = Self->MakeTapeRecord(I);
+  Self->FFromTape = false;
+}
+
+std::string_view TVEXAFlatFile::RecordDataView(int Index) const {
+  if (FFromTape && Index >= 0 && static_cast<size_t>(Index) < FTape.Records.Size() &&
+      (FClaimRecords.empty() || FClaimRecords[static_cast<size_t>(Index)] == nullptr)) {
+    const TParsedRecord& R = *FTape.Records.At(static_cast<size_t>(Index));
+    return std::string_view(FTape.Text).substr(R.Begin, R.Len);
+  }
+  return Record(Index)->ClaimRecordDataView();
+}
+
+std::string_view TVEXAFlatFile::RecordNameView(int Index) const {
+  if (FFromTape && Index >= 0 && static_cast<size_t>(Index) < FTape.Records.Size() &&
+      (FClaimRecords.empty() || FClaimRecords[static_cast<size_t>(Index)] == nullptr))
+    return FTape.Classes[FTape.Records.At(static_cast<size_t>(Index))->Class].Probe->ClaimRecordName();
+  return Record(Index)->ClaimRecordName();
 }
 
 void* TVEXAFlatFile::AllocateRecordMemoryBlock(size_t Size, size_t Align) {
@@ -773,10 +850,11 @@ void TVEXAFlatFile::Construct() {
 }
 
 void TVEXAFlatFile::Init() {
-  for (TClaimRecord* R : FClaimRecords) R->InitRecord();
+  for (TClaimRecord* R : RecordList()) R->InitRecord();
 }
 
 const TClaimFieldDefineContext* TVEXAFlatFile::DefineContext() {
+  if (FMakingCtx) return FMakingCtx;
   if (FCtxDirty || FCtxSnapshots.empty()) {
     FCtxSnapshots.push_back(std::make_unique<TClaimFieldDefineContext>(FCtx));
     FCtxDirty = false;
@@ -795,12 +873,14 @@ void TVEXAFlatFile::SetDefineChar(int Slot, char Ch) {
 }
 
 void TVEXAFlatFile::AddRecord(TClaimRecord* Rec) {
+  if (FFromTape) MakeAllRecords();
   for (auto& C : FCounters)
     if (C.Enabled) ++C.Count;
   FClaimRecords.push_back(Rec);
 }
 
 void TVEXAFlatFile::DeleteRecord(TClaimRecord* Rec) {
+  if (FFromTape) MakeAllRecords();
   auto It = std::find(FClaimRecords.begin(), FClaimRecords.end(), Rec);
   if (It != FClaimRecords.end()) {
     FClaimRecords.erase(It);
@@ -811,8 +891,7 @@ void TVEXAFlatFile::DeleteRecord(TClaimRecord* Rec) {
 }
 
 void TVEXAFlatFile::Clear() {
-  for (TClaimRecord* R : FClaimRecords) TClaimRecord::Free(R);
-  FClaimRecords.clear();
+  ClearRecords();
   // Only parsed records live in the arena and all of them were just freed.
   if (FArenaBlocks.size() > 1) FArenaBlocks.resize(1);
   if (!FArenaBlocks.empty()) {
@@ -822,8 +901,8 @@ void TVEXAFlatFile::Clear() {
 }
 
 TClaimRecord* TVEXAFlatFile::LookupRecord(std::string_view RecName) const {
-  for (TClaimRecord* R : FClaimRecords)
-    if (R->ClaimRecordName() == RecName) return R;
+  for (int I = 0; I < RecordCount(); ++I)
+    if (RecordNameView(I) == RecName) return Record(I);
   throw Exception(std::string(RecName) + ": Record not found!");
 }
 
@@ -842,18 +921,18 @@ int TVEXAFlatFile::GetRecordCount(int Index) const {
 
 std::string TVEXAFlatFile::AsString() {
   std::string Result;
+  const size_t Count = static_cast<size_t>(RecordCount());
   size_t Total = 0;
-  for (TClaimRecord* R : FClaimRecords) Total += R->ClaimRecordDataView().size() + 2;
+  for (size_t I = 0; I < Count; ++I) Total += RecordDataView(static_cast<int>(I)).size() + 2;
   Result.reserve(Total);
   bool Abort = false;
-  const size_t Count = FClaimRecords.size();
   for (size_t I = 0; I < Count && !Abort; ++I) {
     if (FOnProgress) {
       FOnProgress(this, CalcPercent(static_cast<uint32_t>(I), static_cast<uint32_t>(Count)), Abort);
       if (Abort) break;
     }
     if (AddCarriageReturn && !Result.empty()) Result += "\r\n";
-    Result += FClaimRecords[I]->ClaimRecordDataView();
+    Result += RecordDataView(static_cast<int>(I));
   }
   return Result;
 }
@@ -886,6 +965,7 @@ void TVEXAFlatFile::ReadFromFile(const std::string& AFileName, IVEXAFlatFileCall
 void TVEXAFlatFile::ReadFromString(std::string S, IVEXAFlatFileCallback* Callback) {
   TFlatFileLines Lines;
   Lines.SetText(std::move(S));
+  Lines.SetHandOver(true);
   Parse(Lines, Callback);
 }
 
@@ -942,34 +1022,36 @@ std::string TVEXAFlatFile::PrettyFormat(const std::string& InputStr) const {
 
 namespace {
 
-// Identifier -> first class registered with it. Identifiers of up to seven characters (all real
-// ones) are packed into one integer and found by open addressing; longer ones use a map.
+// Identifier -> position of the first class registered with it in the class list (-1: none).
+// Identifiers of up to seven characters (all real ones) are packed into one integer and found by
+// open addressing; longer ones use a map.
 class TRecordIDTable {
 public:
   explicit TRecordIDTable(const TVEXAFlatFileRecordWithIDClassList& Classes) {
     size_t Size = 16;
     while (Size < Classes.size() * 4) Size *= 2;
-    FSlots.assign(Size, {0, nullptr});
+    FSlots.assign(Size, {0, -1});
     FMask = Size - 1;
-    for (TVEXAFlatFileRecordWithIDClass C : Classes) {
+    for (size_t K = 0; K < Classes.size(); ++K) {
+      const std::string_view ID = Classes[K]->ClassRecordID;
       uint64_t Key;
-      if (!Pack(C->ClassRecordID, Key)) {
-        FLong.emplace(C->ClassRecordID, C);
+      if (!Pack(ID, Key)) {
+        FLong.emplace(ID, static_cast<int>(K));
         continue;
       }
       size_t I = Hash(Key);
-      while (FSlots[I].second != nullptr && FSlots[I].first != Key) I = (I + 1) & FMask;
-      if (FSlots[I].second == nullptr) FSlots[I] = {Key, C};
+      while (FSlots[I].second >= 0 && FSlots[I].first != Key) I = (I + 1) & FMask;
+      if (FSlots[I].second < 0) FSlots[I] = {Key, static_cast<int>(K)};
     }
   }
-  TVEXAFlatFileRecordWithIDClass Find(std::string_view ID) const {
+  int Find(std::string_view ID) const {
     uint64_t Key;
     if (!Pack(ID, Key)) {
       auto It = FLong.find(ID);
-      return It == FLong.end() ? nullptr : It->second;
+      return It == FLong.end() ? -1 : It->second;
     }
     for (size_t I = Hash(Key);; I = (I + 1) & FMask) {
-      if (FSlots[I].second == nullptr) return nullptr;
+      if (FSlots[I].second < 0) return -1;
       if (FSlots[I].first == Key) return FSlots[I].second;
     }
   }
@@ -983,9 +1065,9 @@ private:
   }
   size_t Hash(uint64_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
 
-  std::vector<std::pair<uint64_t, TVEXAFlatFileRecordWithIDClass>> FSlots;
+  std::vector<std::pair<uint64_t, int>> FSlots;
   size_t FMask = 0;
-  std::unordered_map<std::string_view, TVEXAFlatFileRecordWithIDClass> FLong;
+  std::unordered_map<std::string_view, int> FLong;
 };
 
 }  // namespace
@@ -1030,7 +1112,12 @@ TVEXAFlatFileRecordWithIDClass TVEXAFlatFileWithRecordIDs::FindRecordClass(std::
 
 void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {
   Clear();
+  FSplitLines = false;
   BeforeParse(Lines, Callback);
+  const bool Split = FSplitLines;
+  FSplitLines = false;
+  if (ParseFromText(Lines, Callback, Split)) return;
+  if (Split) Lines.SplitAfter(FSplitChar);
 
   // Distinct identifier lengths, longest first, and a table from identifier to the first class
   // registered with it.
@@ -1053,7 +1140,8 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
       if (L > Line.size()) continue;
       // In delimited files the identifier is a whole element: "STC*..." is not an "ST" record.
       if (D != 0 && L < Line.size() && Line[L] != D && (Term == 0 || Line[L] != Term)) continue;
-      Found = ByID.Find(Line.substr(0, L));
+      const int K = ByID.Find(Line.substr(0, L));
+      Found = K >= 0 ? FRecordClassList[static_cast<size_t>(K)] : nullptr;
       if (Found != nullptr) break;
     }
     if (Found == nullptr) {
@@ -1081,6 +1169,134 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
     }
     AddRecord(Rec);
   }
+}
+
+bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split) {
+  const char D = FDelimiter;
+  const char Term = FTerminator;
+  // Records read from the text need identifiers that are whole elements, classes that take their
+  // text as it is, and (when lines are cut) the terminator as the cutting character.
+  if (D == 0 || FRecordClassList.size() >= 0xFFFF) return false;
+  if (Split && (FSplitChar != Term || Term == 0 || Term == D)) return false;
+  for (TVEXAFlatFileRecordWithIDClass C : FRecordClassList) {
+    if (!C->PlainData || C->ClassRecordID.empty()) return false;
+    if (C->ClassRecordID.find(D) != std::string_view::npos) return false;
+    if (Term != 0 && C->ClassRecordID.find(Term) != std::string_view::npos) return false;
+  }
+
+  const TRecordIDTable ByID(FRecordClassList);
+  FTape.Ctx = DefineContext();
+  FTape.Delimiter = D;
+  FTape.Terminator = Term;
+  const bool Sentinel = UsesSentinel(D, Term);
+  FTape.LastCharCut = Sentinel ? 0 : 1;
+  FTape.Classes.assign(FRecordClassList.size(), TParsedClass());
+  auto& Records = FTape.Records;
+  auto& Seps = FTape.Seps;
+  constexpr size_t kSepBlock = std::remove_reference_t<decltype(Seps)>::kBlock;
+  constexpr uint32_t kNone = UINT32_MAX;
+
+  const char* P = Lines.Buffer().data();
+  // The record being read: where it starts, its first separator, where its identifier ends.
+  uint32_t Begin = 0;
+  size_t SepStart = Seps.Size();
+  uint32_t FirstStop = kNone;
+  bool TooMany = false;
+  uint32_t LineNo = 0;
+
+  auto AddSep = [&](uint32_t Pos) __attribute__((always_inline)) {
+    if (TooMany) return;
+    const size_t Have = Seps.Size() - SepStart;
+    if (Have >= TParsedRecord::kTooManySeps - 1) {
+      TooMany = true;
+      Seps.Truncate(SepStart);
+      return;
+    }
+    if ((Seps.Size() & (kSepBlock - 1)) == 0 && Have > 0) {
+      // A record's separators stay in one block: move those of this record to the next one.
+      const size_t From = SepStart;
+      SepStart = Seps.Size();
+      for (size_t K = 0; K < Have; ++K) {
+        const uint32_t V = Seps[From + K];
+        Seps.Append() = V;
+      }
+    }
+    Seps.Append() = Pos;
+  };
+  auto Finish = [&](uint32_t End) {
+    ++LineNo;
+    const uint32_t Stop = std::min(FirstStop, End);
+    const bool Many = TooMany;
+    FirstStop = kNone;
+    TooMany = false;
+    if (End == Begin) return;
+    const std::string_view ID(P + Begin, Stop - Begin);
+    const int K = ByID.Find(ID);
+    if (K < 0) {
+      if (!ID.empty() && Callback) Callback->LogWarning("Unhandled record type: " + std::string(ID));
+      Seps.Truncate(SepStart);
+      return;
+    }
+    // The last character of a terminated record is never part of an element.
+    if (!Sentinel && !Many && Seps.Size() > SepStart && Seps[Seps.Size() - 1] == End - 1) Seps.Truncate(Seps.Size() - 1);
+    TParsedClass& C = FTape.Classes[static_cast<size_t>(K)];
+    if (C.Cls == nullptr) {
+      C.Cls = FRecordClassList[static_cast<size_t>(K)];
+      ProbeClass(C);
+    }
+    TParsedRecord& R = Records.Append();
+    R.Begin = Begin;
+    R.Len = End - Begin;
+    R.Line = LineNo;
+    R.SepIndex = static_cast<uint32_t>(SepStart);
+    R.Class = static_cast<uint16_t>(K);
+    R.SepCount = Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Seps.Size() - SepStart);
+    SepStart = Seps.Size();
+  };
+  // One character the scan stops at besides the separator (the separator again when none).
+  const char Other = Term != 0 && Term != D ? Term : D;
+  auto Hit = [&](uint32_t Pos) __attribute__((always_inline)) {
+    if (P[Pos] == D) {
+      if (FirstStop == kNone) FirstStop = Pos;
+      AddSep(Pos);
+      return;
+    }
+    if (FirstStop == kNone) FirstStop = Pos;
+    if (Split) {
+      Finish(Pos + 1);
+      Begin = Pos + 1;
+    }
+  };
+
+  for (size_t L = 0; L < Lines.Count(); ++L) {
+    const auto [Off, Len] = Lines.Extent(L);
+    const uint32_t End = Off + Len;
+    Begin = Off;
+    uint32_t I = Off;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: a bit for every separator and terminator.
+    const __m128i NeedD = _mm_set1_epi8(D);
+    const __m128i NeedT = _mm_set1_epi8(Other);
+    for (; I + 16 <= End; I += 16) {
+      const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+      unsigned Mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, NeedD), _mm_cmpeq_epi8(Chunk, NeedT))));
+      while (Mask != 0) {
+        Hit(I + static_cast<uint32_t>(__builtin_ctz(Mask)));
+        Mask &= Mask - 1;
+      }
+    }
+#endif
+    for (; I < End; ++I)
+      if (P[I] == D || P[I] == Other) Hit(I);
+    if (!Split || Begin < End || Len == 0) Finish(End);
+  }
+
+  for (auto& C : FCounters)
+    if (C.Enabled) C.Count += static_cast<int32_t>(Records.Size());
+  FTape.Text = Lines.HandOver() ? Lines.TakeBuffer() : Lines.Buffer();
+  FFromTape = true;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -370,6 +370,9 @@ public:
   // (SubIndex -1). Creates no field objects for a record declared by a table.
   template <class Fn>
   void VisitValues(Fn&& F);
+  template <class Fn>
+  static void VisitComponents(int I, std::string_view V, const TClaimFieldDef& D,
+                              const TClaimFieldDefineContext* Ctx, Fn& F);
 
 protected:
   friend class TVEXAFlatFile;
@@ -450,9 +453,96 @@ public:
   // Makes every piece that ends with Ch a line of its own (Ch stays at the end of its line).
   void SplitAfter(char Ch);
 
+  // Where line I starts in Buffer() and how long it is.
+  std::pair<uint32_t, uint32_t> Extent(size_t I) const { return FLines[I]; }
+  const std::string& Buffer() const { return FBuffer; }
+  // Lines made only for one parse may give their buffer to the parsed file instead of a copy.
+  bool HandOver() const { return FHandOver; }
+  void SetHandOver(bool Value) { FHandOver = Value; }
+  // The buffer, moved out; the lines are empty afterwards.
+  std::string TakeBuffer() {
+    FLines.clear();
+    return std::move(FBuffer);
+  }
+
 private:
   std::string FBuffer;
   std::vector<std::pair<uint32_t, uint32_t>> FLines;  // offset and length in FBuffer
+  bool FHandOver = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What a parse of a record-identified file keeps instead of record objects: the text (one buffer),
+// one entry per record and the position of every element separator, written in one pass over the
+// text. Record objects are made from it when a caller asks for one.
+
+// Values appended in blocks that never move, kept for the next parse of the same file.
+template <class T, size_t Shift>
+class TBlockArray {
+public:
+  static constexpr size_t kBlock = size_t(1) << Shift;
+  size_t Size() const { return FSize; }
+  const T& operator[](size_t I) const { return FBlocks[I >> Shift][I & (kBlock - 1)]; }
+  const T* At(size_t I) const { return &FBlocks[I >> Shift][I & (kBlock - 1)]; }
+  T* At(size_t I) { return &FBlocks[I >> Shift][I & (kBlock - 1)]; }
+  T& Append() {
+    if (FSize == FBlocks.size() * kBlock) [[unlikely]]
+      AddBlock();
+    T* P = At(FSize);
+    ++FSize;
+    return *P;
+  }
+  // Drops the values from N on (N <= Size()).
+  void Truncate(size_t N) { FSize = N; }
+  // Moves on to the start of the next block, so that what follows lies in one block.
+  void SkipToNextBlock() { Truncate((FSize + kBlock - 1) & ~(kBlock - 1)); }
+  size_t RoomInBlock() const { return kBlock - (FSize & (kBlock - 1)); }
+  void Clear() { FSize = 0; }
+
+private:
+  [[gnu::noinline]] void AddBlock() { FBlocks.push_back(std::make_unique_for_overwrite<T[]>(kBlock)); }
+  std::vector<std::unique_ptr<T[]>> FBlocks;
+  size_t FSize = 0;
+};
+
+struct TVEXAFlatFileRecordWithIDClassInfo;
+
+struct TParsedRecord {
+  uint32_t Begin = 0;     // in the parsed text
+  uint32_t Len = 0;
+  uint32_t Line = 0;      // 1-based line of the record in the parsed lines
+  uint32_t SepIndex = 0;  // its first element separator in TParsedTape::Seps
+  uint16_t Class = 0;     // in TParsedTape::Classes
+  uint16_t SepCount = 0;  // kTooManySeps: the separators are not kept
+  static constexpr uint16_t kTooManySeps = 0xFFFF;
+};
+
+// One record class seen by a parse: a record made once to learn the class's field table.
+struct TParsedClass {
+  const TVEXAFlatFileRecordWithIDClassInfo* Cls = nullptr;
+  TClaimRecord* Probe = nullptr;  // in the file's record arena
+  const TClaimFieldDef* Head = nullptr;
+  const TClaimFieldDef* Table = nullptr;
+  int32_t FieldCount = 0;   // head and table
+  bool FromTable = false;   // every field comes from the table (no field objects needed to read)
+  const TClaimFieldDef& Def(int I) const { return Head ? (I == 0 ? *Head : Table[I - 1]) : Table[I]; }
+};
+
+struct TParsedTape {
+  std::string Text;
+  TBlockArray<TParsedRecord, 14> Records;
+  TBlockArray<uint32_t, 16> Seps;  // a record's separators always lie in one block
+  std::vector<TParsedClass> Classes;
+  const TClaimFieldDefineContext* Ctx = nullptr;  // define context when the text was parsed
+  char Delimiter = 0, Terminator = 0;
+  uint8_t LastCharCut = 0;  // 1 when the last character of a record is never part of an element
+  void Clear() {
+    Text = std::string();
+    Records.Clear();
+    Seps.Clear();
+    Classes.clear();
+    Ctx = nullptr;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -493,9 +583,25 @@ public:
   void SetFirstItemNeedsDelimiter(bool Value) { FFirstItemNeedsDelimiter = Value; }
   void SetOnProgress(TClaimFileProgress Proc) { FOnProgress = Proc; }
 
-  const std::vector<TClaimRecord*>& RecordList() const { return FClaimRecords; }
-  int RecordCount() const { return static_cast<int>(FClaimRecords.size()); }
-  TClaimRecord* Record(int Index) const { return FClaimRecords.at(static_cast<size_t>(Index)); }
+  // Records. After a parse they are made from the parsed text when first asked for: RecordList
+  // makes them all, Record(Index) only that one (an index out of range raises std::out_of_range).
+  const std::vector<TClaimRecord*>& RecordList() const {
+    if (FFromTape) MakeAllRecords();
+    return FClaimRecords;
+  }
+  int RecordCount() const {
+    return static_cast<int>(FFromTape ? FTape.Records.Size() : FClaimRecords.size());
+  }
+  TClaimRecord* Record(int Index) const {
+    if (FFromTape) return TapeRecord(Index);
+    return FClaimRecords.at(static_cast<size_t>(Index));
+  }
+  // The text and the name of record Index without making the record.
+  std::string_view RecordDataView(int Index) const;
+  std::string_view RecordNameView(int Index) const;
+  // Record(Index)->VisitValues(F), read straight from the parsed text while the record is not made.
+  template <class Fn>
+  void VisitRecordValues(int Index, Fn&& F);
 
   void Init();
   void AddRecord(TClaimRecord* Rec);  // takes ownership
@@ -549,7 +655,7 @@ protected:
   char FTerminator = 0;
   bool FFirstItemNeedsDelimiter = false;
   TClaimFileCounters FCounters{};
-  std::vector<TClaimRecord*> FClaimRecords;
+  mutable std::vector<TClaimRecord*> FClaimRecords;
 
 public:
   // True when this file is a T: records check their owner's class once per file, not once per
@@ -575,8 +681,32 @@ public:
     return AllocateRecordMemoryBlock(Size, Align);
   }
 
+protected:
+  // Records of the last parse not made yet: FClaimRecords is empty or holds one entry per parsed
+  // record, null for those not made.
+  bool FFromTape = false;
+  TParsedTape FTape;
+  // Drops the records (made or not) and the parsed text.
+  void ClearRecords();
+
+  // Makes C.Cls's record once (with the parse's define context) and learns its field table.
+  void ProbeClass(TParsedClass& C);
+
 private:
+  void MakeAllRecords() const;
+  TClaimRecord* TapeRecord(int Index) const;
+  TClaimRecord* MakeTapeRecord(size_t Index);
+  // The entry of record Index while its values can be read from the parsed text, else none.
+  const TParsedRecord* UnmadeRecord(int Index) const {
+    if (!FFromTape || Index < 0 || static_cast<size_t>(Index) >= FTape.Records.Size()) return nullptr;
+    if (!FClaimRecords.empty() && FClaimRecords[static_cast<size_t>(Index)] != nullptr) return nullptr;
+    const TParsedRecord* R = FTape.Records.At(static_cast<size_t>(Index));
+    if (R->SepCount == TParsedRecord::kTooManySeps || !FTape.Classes[R->Class].FromTable) return nullptr;
+    if (FDelimiter != FTape.Delimiter || FTerminator != FTape.Terminator) return nullptr;
+    return R;
+  }
   void* AllocateRecordMemoryBlock(size_t Size, size_t Align);
+  const TClaimFieldDefineContext* FMakingCtx = nullptr;  // context of records made from the tape
   std::array<const void*, 4> FCheckedKinds{};
   uint8_t FNextKind = 0;
   std::vector<std::unique_ptr<char[]>> FArenaBlocks;
@@ -702,6 +832,17 @@ protected:
   virtual void BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {}
 
   TVEXAFlatFileRecordWithIDClassList FRecordClassList;
+  // BeforeParse may ask for every line to be cut after each Ch (Ch stays at the end of its piece),
+  // as TFlatFileLines::SplitAfter does; the parse cuts while it reads.
+  void SplitLinesAfter(char Ch) {
+    FSplitLines = true;
+    FSplitChar = Ch;
+  }
+
+private:
+  bool ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split);
+  bool FSplitLines = false;
+  char FSplitChar = 0;
 };
 
 class TVEXAFlatFileWithRecordIDsParseHelper {
@@ -822,21 +963,63 @@ void TClaimRecord::VisitValues(Fn&& F) {
       F(I, -1, V);
       continue;
     }
-    char SD = D.SubDelimiter;
-    if (D.SubDelimiterSlot >= 0 && D.SubDelimiterSlot < 4)
-      SD = FDefineCtx ? FDefineCtx->Chars[static_cast<size_t>(D.SubDelimiterSlot)] : 0;
-    // Components in one pass; those beyond the last separator are empty.
-    size_t Start = 0;
-    for (int J = 0; J < D.SubFieldCount; ++J) {
-      if (Start > V.size()) {
-        F(I, J, std::string_view());
-        continue;
-      }
-      size_t End = Start;
-      while (End < V.size() && V[End] != SD) ++End;
-      F(I, J, V.substr(Start, End - Start));
-      Start = End + 1;
+    VisitComponents(I, V, D, FDefineCtx, F);
+  }
+}
+
+namespace Detail {
+inline char SubDelimiterOf(const TClaimFieldDef& D, const TClaimFieldDefineContext* Ctx) {
+  if (D.SubDelimiterSlot >= 0 && D.SubDelimiterSlot < 4)
+    return Ctx ? Ctx->Chars[static_cast<size_t>(D.SubDelimiterSlot)] : 0;
+  return D.SubDelimiter;
+}
+}  // namespace Detail
+
+// The components of composite value V of field I, in one pass; those beyond the last separator
+// are empty.
+template <class Fn>
+void TClaimRecord::VisitComponents(int I, std::string_view V, const TClaimFieldDef& D,
+                                   const TClaimFieldDefineContext* Ctx, Fn& F) {
+  const char SD = Detail::SubDelimiterOf(D, Ctx);
+  size_t Start = 0;
+  for (int J = 0; J < D.SubFieldCount; ++J) {
+    if (Start > V.size()) {
+      F(I, J, std::string_view());
+      continue;
     }
+    size_t End = Start;
+    while (End < V.size() && V[End] != SD) ++End;
+    F(I, J, V.substr(Start, End - Start));
+    Start = End + 1;
+  }
+}
+
+template <class Fn>
+void TVEXAFlatFile::VisitRecordValues(int Index, Fn&& F) {
+  const TParsedRecord* R = UnmadeRecord(Index);
+  if (R == nullptr) {
+    Record(Index)->VisitValues(F);
+    return;
+  }
+  // Element K ends at separator K; the last one at the end of the text, less the terminator.
+  const TParsedClass& C = FTape.Classes[R->Class];
+  const char* Text = FTape.Text.data();
+  const int SepCount = R->SepCount;
+  const uint32_t* Sep = SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
+  const uint32_t TextEnd = R->Begin + R->Len - FTape.LastCharCut;
+  uint32_t Begin = R->Begin;
+  for (int I = 0; I < C.FieldCount; ++I) {
+    std::string_view V;
+    if (I <= SepCount) {
+      const uint32_t End = I < SepCount ? Sep[I] : TextEnd;
+      if (End > Begin) V = std::string_view(Text + Begin, End - Begin);
+      Begin = End + 1;
+    }
+    const TClaimFieldDef& D = C.Def(I);
+    if (D.SubFieldCount == 0)
+      F(I, -1, V);
+    else
+      TClaimRecord::VisitComponents(I, V, D, FTape.Ctx, F);
   }
 }
 

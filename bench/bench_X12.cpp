@@ -172,11 +172,13 @@ std::string CpuModel() {
   return "unknown";
 }
 
-// Visits every element (and every component of a composite) through the string views.
+// Visits every element (and every component of a composite) through the string views, without
+// making record objects.
 size_t VisitAll(TVEXAFlatFile& File, size_t& Elements) {
   size_t Sum = 0;
-  for (TClaimRecord* R : File.RecordList()) {
-    R->VisitValues([&](int, int, std::string_view V) {
+  const int Count = File.RecordCount();
+  for (int I = 0; I < Count; ++I) {
+    File.VisitRecordValues(I, [&](int, int, std::string_view V) {
       Sum += V.size();
       ++Elements;
     });

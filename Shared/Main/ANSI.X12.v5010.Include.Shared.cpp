@@ -158,10 +158,12 @@ void TANSIX12v5010File::ReplaceUnprintableChars(TFlatFileLines& Lines, char Ch, 
   Lines.ReplaceChar(Ch, NewCh);
 }
 
-void TANSIX12v5010File::CleanAndPrepData(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {
+// Makes unprintable separators visible; tells whether the text is one line to be cut into
+// segments after each terminator (SplitAt).
+bool TANSIX12v5010File::CleanData(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, char& SplitAt) {
   ANSIX12v5010FileInfo Info = GetFileInfo(Lines);
   // Without an ISA header nothing is known about the separators, so nothing is touched.
-  if (!Info.Valid) return;
+  if (!Info.Valid) return false;
   ReplaceUnprintableChars(Lines, Info.Delimiter, '*', "delimiter", Callback);
   // A line-break terminator is already where it belongs: between the lines.
   if (Info.Terminator != kX12LineBreakTerminator)
@@ -169,7 +171,14 @@ void TANSIX12v5010File::CleanAndPrepData(TFlatFileLines& Lines, IVEXAFlatFileCal
   ReplaceUnprintableChars(Lines, Info.ComponentSeparator, '>', "component separator", Callback);
   ReplaceUnprintableChars(Lines, Info.RepetitionSeparator, '^', "repetition separator", Callback);
   Info = GetFileInfo(Lines);
-  if (Info.Valid && Lines.Count() == 1) Lines.SplitAfter(Info.Terminator);
+  if (!(Info.Valid && Lines.Count() == 1)) return false;
+  SplitAt = Info.Terminator;
+  return true;
+}
+
+void TANSIX12v5010File::CleanAndPrepData(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {
+  char SplitAt = 0;
+  if (CleanData(Lines, Callback, SplitAt)) Lines.SplitAfter(SplitAt);
 }
 
 void TANSIX12v5010File::CleanAndPrepData(Classes::TStringList& Lines, IVEXAFlatFileCallback* Callback) {
@@ -180,8 +189,19 @@ void TANSIX12v5010File::CleanAndPrepData(Classes::TStringList& Lines, IVEXAFlatF
 }
 
 void TANSIX12v5010File::BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) {
-  CleanAndPrepData(Lines, Callback);
-  const ANSIX12v5010FileInfo Info = GetFileInfo(Lines);
+  char SplitAt = 0;
+  ANSIX12v5010FileInfo Info;
+  if (CleanData(Lines, Callback, SplitAt)) {
+    // The parse cuts the line into segments while it reads; the header is read from the first
+    // segment as it will be cut.
+    SplitLinesAfter(SplitAt);
+    const std::string_view Line = Lines[0];
+    const size_t Cut = Line.find(SplitAt);
+    const bool More = Cut != std::string_view::npos && Cut + 1 < Line.size();
+    Info = InfoFromFirstLine(Cut == std::string_view::npos ? Line : Line.substr(0, Cut + 1), More);
+  } else {
+    Info = GetFileInfo(Lines);
+  }
   // Without a valid ISA header the file keeps its current separators.
   if (!Info.Valid) return;
   // Segments that end at a line break carry no terminator in their text: every element, the last

@@ -216,6 +216,7 @@ public:
 protected:
   void Construct() override;
   void BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback) override;
+  static bool CleanData(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, char& SplitAt);
 
   ANSIX12v5010FileVersions FVersions;
 };
