@@ -1188,8 +1188,7 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
   FTape.Ctx = DefineContext();
   FTape.Delimiter = D;
   FTape.Terminator = Term;
-  const bool Sentinel = UsesSentinel(D, Term);
-  FTape.LastCharCut = Sentinel ? 0 : 1;
+  FTape.LastCharCut = UsesSentinel(D, Term) ? 0 : 1;
   FTape.Classes.assign(FRecordClassList.size(), TParsedClass());
   auto& Records = FTape.Records;
   auto& Seps = FTape.Seps;
@@ -1237,8 +1236,6 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
       Seps.Truncate(SepStart);
       return;
     }
-    // The last character of a terminated record is never part of an element.
-    if (!Sentinel && !Many && Seps.Size() > SepStart && Seps[Seps.Size() - 1] == End - 1) Seps.Truncate(Seps.Size() - 1);
     TParsedClass& C = FTape.Classes[static_cast<size_t>(K)];
     if (C.Cls == nullptr) {
       C.Cls = FRecordClassList[static_cast<size_t>(K)];
@@ -1294,7 +1291,10 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
 
   for (auto& C : FCounters)
     if (C.Enabled) C.Count += static_cast<int32_t>(Records.Size());
-  FTape.Text = Lines.HandOver() ? Lines.TakeBuffer() : Lines.Buffer();
+  if (Lines.HandOver())
+    FTape.Text = Lines.TakeBuffer();
+  else
+    FTape.Text = Lines.Buffer();
   FFromTape = true;
   return true;
 }

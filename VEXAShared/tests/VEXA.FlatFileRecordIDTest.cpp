@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace VEXA::FlatFile;
 
 namespace {
@@ -292,4 +294,167 @@ TEST(FlatFileScrubber, VisitsEveryRecordWithItsParameters) {
   EXPECT_THROW(P.AsInteger(), SysUtils::EConvertError);
   P.Reset();
   EXPECT_EQ(P.AsString(), "12");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records read from the parsed text before (and without) their record objects.
+
+namespace {
+
+constexpr TClaimFieldDef kCodes[] = {Fld(1, "Code", 0, 5), Fld(2, "Modifier", 0, 5), Fld(3, "Extra", 0, 5)};
+constexpr TClaimFieldDef kComposite[] = {Fld(2, "Codes", 0, 0).Composite(kCodes, 0), Fld(3, "Note", 0, 20)};
+
+class TRecCM : public TVEXAFlatFileRecordWithID {
+  VEXA_RECORD_WITH_ID(TRecCM, TVEXAFlatFileRecordWithID, "CM")
+protected:
+  void DefineFields() override { DefineFieldTable(kComposite); }
+};
+
+// Segments ending in "~", several on a line. Cut selects who cuts the lines: the parse while it
+// reads, or the lines themselves before the parse (as files did before reading in one pass).
+class TSegmentFile : public TVEXAFlatFileWithRecordIDs {
+public:
+  explicit TSegmentFile(bool CutWhileReading) : FCutWhileReading(CutWhileReading) {}
+  const char* ClassName() const override { return "TSegmentFile"; }
+  bool IsDataThisFormat(const TFlatFileLines&) const override { return false; }
+
+protected:
+  void Construct() override {
+    TVEXAFlatFileWithRecordIDs::Construct();
+    FDelimiter = '*';
+    FTerminator = '~';
+    SetDefineChar(0, ':');
+  }
+  void AddClassesToList(TVEXAFlatFileRecordWithIDClassList& List) override {
+    List.push_back(TRecAB::Class());
+    List.push_back(TRecST::Class());
+    List.push_back(TRecABC::Class());
+    List.push_back(TRecCM::Class());
+  }
+  void BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback*) override {
+    if (FCutWhileReading)
+      SplitLinesAfter('~');
+    else
+      Lines.SplitAfter('~');
+  }
+
+private:
+  bool FCutWhileReading;
+};
+
+// Everything a reader sees of a file: per record its line, name, text and every value visited,
+// read either from the parsed text or through record objects.
+std::string Dump(TVEXAFlatFile& File, bool ThroughRecords) {
+  std::string S;
+  for (int I = 0; I < File.RecordCount(); ++I) {
+    S += std::to_string(ThroughRecords ? File.Record(I)->OrigLineNumber : 0) + " ";
+    S += std::string(ThroughRecords ? File.Record(I)->ClaimRecordName() : File.RecordNameView(I)) + " [";
+    S += std::string(ThroughRecords ? File.Record(I)->ClaimRecordDataView() : File.RecordDataView(I)) + "]";
+    auto Add = [&](int F, int C, std::string_view V) { S += " " + std::to_string(F) + "." + std::to_string(C) + "=" + std::string(V); };
+    if (ThroughRecords)
+      File.Record(I)->VisitValues(Add);
+    else
+      File.VisitRecordValues(I, Add);
+    S += "\n";
+  }
+  return S;
+}
+
+// Line numbers are only known to records; the dump from the text leaves them out.
+std::string WithoutLines(std::string S) {
+  std::string Out;
+  size_t Start = 0;
+  while (Start < S.size()) {
+    const size_t End = S.find('\n', Start);
+    const std::string Line = S.substr(Start, End - Start);
+    Out += "0" + Line.substr(Line.find(' ')) + "\n";
+    Start = End + 1;
+  }
+  return Out;
+}
+
+}  // namespace
+
+TEST(FlatFileParsedText, ValuesFromTheTextEqualThoseOfTheRecords) {
+  const char* const Inputs[] = {
+      "AB*1*2~ABC*x~ST*9*8~CM*a:b:c*note~",
+      "AB*1*2~\r\nAB**~\r\n\r\nAB*~AB~AB",            // empty elements, a separator just before the terminator
+      "ZZ*1~AB*1~QQ~~AB*last",                        // unknown and empty segments, no final terminator
+      "CM*a::c~CM*:~CM~CM*a:b:c:d*n*extra*more~",     // components missing, beyond the table, extra elements
+      "AB*1~AB*2\nAB*3~AB*4~\rAB*5*",                 // several lines cut again; a trailing separator at the end
+      "STC*1~ST~AB*x~y*z~",                           // identifiers are whole elements
+  };
+  for (const char* Input : Inputs) {
+    SCOPED_TRACE(Input);
+    auto Cut = TVEXAFlatFile::Create<TSegmentFile>(true);
+    auto Reference = TVEXAFlatFile::Create<TSegmentFile>(false);
+    TLog CutLog, ReferenceLog;
+    Cut->ReadFromString(Input, &CutLog);
+    Reference->ReadFromString(Input, &ReferenceLog);
+    const std::string FromText = Dump(*Cut, false);
+    const std::string Expected = Dump(*Reference, true);
+    EXPECT_EQ(FromText, WithoutLines(Expected));
+    EXPECT_EQ(Dump(*Cut, true), Expected);  // the records made from the text, line numbers too
+    EXPECT_EQ(CutLog.Warnings, ReferenceLog.Warnings);
+    EXPECT_EQ(Cut->AsString(), Reference->AsString());
+  }
+}
+
+TEST(FlatFileParsedText, RecordsMadeLaterKeepWhatTheParseSaw) {
+  auto File = TVEXAFlatFile::Create<TSegmentFile>(true);
+  File->ReadFromString("CM*a:b*n~AB*1~CM*c:d~");
+  // A later change of the file's component separator does not reach the records of this parse,
+  // whether read from the text or made now.
+  File->SetDefineChar(0, '^');
+  std::vector<std::string> Values;
+  File->VisitRecordValues(0, [&](int, int, std::string_view V) { Values.emplace_back(V); });
+  EXPECT_EQ(Values, (std::vector<std::string>{"CM", "a", "b", "", "n"}));
+  EXPECT_EQ(File->Record(2)->SubFieldValueView(1, 1), "d");
+  EXPECT_EQ(File->Record(2)->Field(1)->SubField(0)->GetAsString(), "c");
+
+  // Made one at a time, then all: the same objects, in order.
+  TClaimRecord* Second = File->Record(1);
+  const auto& All = File->RecordList();
+  ASSERT_EQ(All.size(), 3u);
+  EXPECT_EQ(All[1], Second);
+  EXPECT_EQ(File->LookupRecord("AB"), Second);
+  EXPECT_THROW(File->Record(3), std::out_of_range);
+  EXPECT_THROW(File->Record(-1), std::out_of_range);
+
+  // A changed record is read through its object, its neighbours still from the text.
+  Second->Field(1)->SetAsString("22");
+  EXPECT_EQ(File->AsString(), "CM*a:b*n~\r\nAB*22~\r\nCM*c:d~");
+  File->DeleteRecord(File->Record(0));
+  File->AddRecord(TRecAB::Create(File.get()));
+  EXPECT_EQ(File->AsString(), "AB*22~\r\nCM*c:d~\r\nAB~");
+
+  // The same file object reads another text from scratch.
+  File->SetDefineChar(0, ':');
+  File->ReadFromString("AB*x*y~");
+  ASSERT_EQ(File->RecordCount(), 1);
+  EXPECT_EQ(File->Record(0)->FieldValueView(2), "y");
+  EXPECT_EQ(File->AsString(), "AB*x*y~");
+}
+
+TEST(FlatFileParsedText, ManySeparatorsAndVeryLongRecords) {
+  // Enough separators to fill several blocks of the separator list, with records that straddle
+  // the block ends, and one record with more separators than a record keeps.
+  std::string Text;
+  for (int I = 0; I < 40000; ++I) Text += "AB*" + std::to_string(I) + "*" + std::to_string(I % 7) + "*x~";
+  Text += "CM*";
+  for (int I = 0; I < 70000; ++I) Text += "*";
+  Text += "end~";
+  for (int I = 0; I < 30000; ++I) Text += "CM*a:" + std::to_string(I) + "*n~";
+  auto Cut = TVEXAFlatFile::Create<TSegmentFile>(true);
+  auto Reference = TVEXAFlatFile::Create<TSegmentFile>(false);
+  Cut->ReadFromString(Text);
+  Reference->ReadFromString(Text);
+  ASSERT_EQ(Cut->RecordCount(), 70001);
+  const std::string Expected = Dump(*Reference, true);
+  EXPECT_EQ(Dump(*Cut, false), WithoutLines(Expected));
+  const std::string_view Long = Cut->Record(40000)->ClaimRecordDataView();
+  const int LastElement = static_cast<int>(std::count(Long.begin(), Long.end(), '*')) + 1;
+  EXPECT_EQ(LastElement, 70002);
+  EXPECT_EQ(Cut->Record(40000)->ElementView(LastElement), "end");
+  EXPECT_EQ(Cut->Record(70000)->SubFieldValueView(1, 1), "29999");
 }
