@@ -65,15 +65,13 @@ void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
   const TVEXAFlatFileRecordWithIDClass NM1Class = TX12v5010NM1::Class();
   std::string Caption;
   for (int32_t I = 0; I < FlatFile->RecordCount(); ++I) {
-    TClaimRecord* Rec = FlatFile->Record(I);
-    // Values are read straight from the segment text: a large file's display tree creates no
-    // field objects.
-    auto* WithID = dynamic_cast<TVEXAFlatFileRecordWithID*>(Rec);
-    const TVEXAFlatFileRecordWithIDClass Cls = WithID ? WithID->RecordClass() : nullptr;
-    Caption.assign(Rec->ClaimRecordName());
+    // Values are read straight from the parsed text: a large file's display tree makes no record
+    // or field objects.
+    const TVEXAFlatFileRecordWithIDClass Cls = FlatFile->RecordClassOf(I);
+    Caption.assign(FlatFile->RecordNameView(I));
     if (Cls == NM1Class) {
       Caption += ": ";
-      Caption += Rec->FieldValueView(3);  // NM103, Name Last or Organization Name
+      Caption += FlatFile->RecordFieldView(I, 3);  // NM103, Name Last or Organization Name
     }
     if (Cls == SEClass) {
       Callback->AddDisplayRecord(I, -1, Caption);
@@ -83,8 +81,8 @@ void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
       // and a parent is always an earlier record: the tree cannot contain a cycle.
       int32_t Parent = -1;
       int64_t ID = 0, ParentID = 0;
-      const bool HasID = SysUtils::TryStrToInt64(Rec->FieldValueView(1), ID);
-      if (SysUtils::TryStrToInt64(Rec->FieldValueView(2), ParentID) && !(HasID && ParentID == ID)) {
+      const bool HasID = SysUtils::TryStrToInt64(FlatFile->RecordFieldView(I, 1), ID);
+      if (SysUtils::TryStrToInt64(FlatFile->RecordFieldView(I, 2), ParentID) && !(HasID && ParentID == ID)) {
         auto It = HLs.find(ParentID);
         if (It != HLs.end()) Parent = It->second;
       }

@@ -28,7 +28,7 @@ void TVEXAEDIViewerFormatWrapper::GetDisplayRecordsDefault(TVEXAFlatFile* FlatFi
                                                            IVEXAEDIViewerFrameCallback* Callback) {
   if (FlatFile == nullptr || Callback == nullptr) return;
   for (int I = 0; I < FlatFile->RecordCount(); ++I)
-    Callback->AddDisplayRecord(I, -1, std::string(FlatFile->Record(I)->ClaimRecordName()));
+    Callback->AddDisplayRecord(I, -1, std::string(FlatFile->RecordNameView(I)));
 }
 
 void TVEXAEDIViewerFormatWrapperList::Add(TVEXAEDIViewerFormatWrapper* Format) {

@@ -214,25 +214,37 @@ std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children
 }
 
 std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewerFrame::TreeInOrder() const {
-  // Children per display record; a parent is always displayed before its children.
-  std::vector<std::vector<size_t>> Kids(FDisplayRecords.size());
-  std::vector<size_t> Roots;
-  for (size_t I = 0; I < FDisplayRecords.size(); ++I) {
+  // Children as lists (first child, next sibling), built backwards so that each list keeps the
+  // display order; a parent is always displayed before its children.
+  constexpr uint32_t kNone = UINT32_MAX;
+  const size_t N = FDisplayRecords.size();
+  std::vector<uint32_t> First(N, kNone), Next(N, kNone);
+  uint32_t FirstRoot = kNone;
+  for (size_t I = N; I-- > 0;) {
     const int32_t P = FDisplayRecords[I].ParentRecordIndex;
-    if (P < 0)
-      Roots.push_back(I);
-    else
-      Kids[static_cast<size_t>(FDisplayed[static_cast<size_t>(P)] - 1)].push_back(I);
+    uint32_t& Head = P < 0 ? FirstRoot : First[static_cast<size_t>(FDisplayed[static_cast<size_t>(P)] - 1)];
+    Next[I] = Head;
+    Head = static_cast<uint32_t>(I);
   }
   std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> Out;
-  Out.reserve(FDisplayRecords.size());
-  std::vector<std::pair<int, size_t>> Stack;
-  for (size_t R = Roots.size(); R-- > 0;) Stack.push_back({0, Roots[R]});
-  while (!Stack.empty()) {
-    const auto [Depth, I] = Stack.back();
-    Stack.pop_back();
-    Out.push_back({Depth, &FDisplayRecords[I]});
-    for (size_t K = Kids[I].size(); K-- > 0;) Stack.push_back({Depth + 1, Kids[I][K]});
+  Out.reserve(N);
+  // Depth first without recursion: the stack holds, per open parent, the sibling that follows it.
+  std::vector<uint32_t> Stack;
+  uint32_t Cur = FirstRoot;
+  for (;;) {
+    if (Cur == kNone) {
+      if (Stack.empty()) break;
+      Cur = Stack.back();
+      Stack.pop_back();
+      continue;
+    }
+    Out.push_back({static_cast<int>(Stack.size()), &FDisplayRecords[Cur]});
+    if (First[Cur] != kNone) {
+      Stack.push_back(Next[Cur]);
+      Cur = First[Cur];
+    } else {
+      Cur = Next[Cur];
+    }
   }
   return Out;
 }

@@ -811,19 +811,30 @@ void TVEXAFlatFile::MakeAllRecords() const {
 }
 
 std::string_view TVEXAFlatFile::RecordDataView(int Index) const {
-  if (FFromTape && Index >= 0 && static_cast<size_t>(Index) < FTape.Records.Size() &&
-      (FClaimRecords.empty() || FClaimRecords[static_cast<size_t>(Index)] == nullptr)) {
-    const TParsedRecord& R = *FTape.Records.At(static_cast<size_t>(Index));
-    return std::string_view(FTape.Text).substr(R.Begin, R.Len);
-  }
+  if (const TParsedRecord* R = TapeEntry(Index)) return std::string_view(FTape.Text).substr(R->Begin, R->Len);
   return Record(Index)->ClaimRecordDataView();
 }
 
 std::string_view TVEXAFlatFile::RecordNameView(int Index) const {
-  if (FFromTape && Index >= 0 && static_cast<size_t>(Index) < FTape.Records.Size() &&
-      (FClaimRecords.empty() || FClaimRecords[static_cast<size_t>(Index)] == nullptr))
-    return FTape.Classes[FTape.Records.At(static_cast<size_t>(Index))->Class].Probe->ClaimRecordName();
+  if (const TParsedRecord* R = TapeEntry(Index)) return FTape.Classes[R->Class].Probe->ClaimRecordName();
   return Record(Index)->ClaimRecordName();
+}
+
+const TVEXAFlatFileRecordWithIDClassInfo* TVEXAFlatFile::RecordClassOf(int Index) const {
+  if (const TParsedRecord* R = TapeEntry(Index)) return FTape.Classes[R->Class].Cls;
+  const auto* WithID = dynamic_cast<const TVEXAFlatFileRecordWithID*>(Record(Index));
+  return WithID ? WithID->RecordClass() : nullptr;
+}
+
+std::string_view TVEXAFlatFile::RecordFieldView(int Index, int Field) const {
+  const TParsedRecord* R = UnmadeRecord(Index);
+  if (R == nullptr) return Record(Index)->FieldValueView(Field);
+  if (Field < 0 || Field >= FTape.Classes[R->Class].FieldCount || Field > R->SepCount) return {};
+  const uint32_t* Sep = R->SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
+  const uint32_t Begin = Field == 0 ? R->Begin : Sep[Field - 1] + 1;
+  const uint32_t End = Field < R->SepCount ? Sep[Field] : R->Begin + R->Len - FTape.LastCharCut;
+  if (End <= Begin) return {};
+  return std::string_view(FTape.Text).substr(Begin, End - Begin);
 }
 
 void* TVEXAFlatFile::AllocateRecordMemoryBlock(size_t Size, size_t Align) {

@@ -596,9 +596,12 @@ public:
     if (FFromTape) return TapeRecord(Index);
     return FClaimRecords.at(static_cast<size_t>(Index));
   }
-  // The text and the name of record Index without making the record.
+  // The text, the name, the record-identified class (none for other records) and field Field (as
+  // TClaimRecord::FieldValueView reads it) of record Index, without making the record.
   std::string_view RecordDataView(int Index) const;
   std::string_view RecordNameView(int Index) const;
+  const TVEXAFlatFileRecordWithIDClassInfo* RecordClassOf(int Index) const;
+  std::string_view RecordFieldView(int Index, int Field) const;
   // Record(Index)->VisitValues(F), read straight from the parsed text while the record is not made.
   template <class Fn>
   void VisitRecordValues(int Index, Fn&& F);
@@ -696,11 +699,16 @@ private:
   void MakeAllRecords() const;
   TClaimRecord* TapeRecord(int Index) const;
   TClaimRecord* MakeTapeRecord(size_t Index);
-  // The entry of record Index while its values can be read from the parsed text, else none.
-  const TParsedRecord* UnmadeRecord(int Index) const {
+  // The entry of record Index while the record is not made, else none.
+  const TParsedRecord* TapeEntry(int Index) const {
     if (!FFromTape || Index < 0 || static_cast<size_t>(Index) >= FTape.Records.Size()) return nullptr;
     if (!FClaimRecords.empty() && FClaimRecords[static_cast<size_t>(Index)] != nullptr) return nullptr;
-    const TParsedRecord* R = FTape.Records.At(static_cast<size_t>(Index));
+    return FTape.Records.At(static_cast<size_t>(Index));
+  }
+  // The entry of record Index while its values can be read from the parsed text, else none.
+  const TParsedRecord* UnmadeRecord(int Index) const {
+    const TParsedRecord* R = TapeEntry(Index);
+    if (R == nullptr) return nullptr;
     if (R->SepCount == TParsedRecord::kTooManySeps || !FTape.Classes[R->Class].FromTable) return nullptr;
     if (FDelimiter != FTape.Delimiter || FTerminator != FTape.Terminator) return nullptr;
     return R;

@@ -1,10 +1,12 @@
 // X12 clean-up and parsing of arbitrary text: separators found in the input, unprintable ones
-// replaced, one-line interchanges split, then every element and the written text.
+// replaced, one-line interchanges split, then every element (read from the parsed text and again
+// through the record objects, which must agree) and the written text.
 #include "Shared/Main/ANSI.X12.v5010.Include.Shared.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace ANSI::X12::v5010::Include::Shared;
 using namespace VEXA::FlatFile;
@@ -60,8 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   auto File = TVEXAFlatFile::Create<TFuzzX12File>();
   File->ReadFromString(In, &Sink);
   size_t Sum = Sink.N;
+  // Values read from the parsed text, before any record object exists ...
+  std::vector<std::string> FromText;
+  for (int I = 0; I < File->RecordCount(); ++I) {
+    FromText.emplace_back(File->RecordDataView(I));
+    File->VisitRecordValues(I, [&](int F, int C, std::string_view V) {
+      FromText.back() += "|" + std::to_string(F) + "." + std::to_string(C) + "=" + std::string(V);
+    });
+  }
+  size_t K = 0;
   for (TClaimRecord* R : File->RecordList()) {
-    R->VisitValues([&](int, int, std::string_view V) { Sum += V.size(); });
+    // ... are those of the records, and each record is the cleaned line it names.
+    std::string Seen(R->ClaimRecordDataView());
+    R->VisitValues([&](int F, int C, std::string_view V) {
+      Sum += V.size();
+      Seen += "|" + std::to_string(F) + "." + std::to_string(C) + "=" + std::string(V);
+    });
+    if (Seen != FromText[K++]) __builtin_trap();
+    if (R->OrigLineNumber < 1 || static_cast<size_t>(R->OrigLineNumber) > Lines.Count() ||
+        Lines[static_cast<size_t>(R->OrigLineNumber - 1)] != R->ClaimRecordDataView())
+      __builtin_trap();
     if (auto* D = dynamic_cast<TFuzzDTP*>(R)) {
       auto* F = static_cast<TANSIX12v5010Field*>(D->Field(3));
       try {

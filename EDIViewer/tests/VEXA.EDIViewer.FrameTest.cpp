@@ -188,6 +188,16 @@ TEST_F(EDIViewer, DisplayRecordsNeverFormACycle) {
   EXPECT_EQ(Walk, "0a 1b 2d 0c ");
 }
 
+TEST_F(EDIViewer, TreeKeepsSiblingsInDisplayOrder) {
+  // Records 0..7 with these parents: children of one parent come in the order they were added,
+  // each followed by its own subtree.
+  const int Parents[] = {-1, 0, 0, 1, -1, 0, 3, 4};
+  for (int I = 0; I < 8; ++I) Frame.AddDisplayRecord(I, Parents[I], std::string(1, static_cast<char>('a' + I)));
+  std::string Walk;
+  for (const auto& [Depth, D] : Frame.TreeInOrder()) Walk += std::to_string(Depth) + std::string(D->Caption) + " ";
+  EXPECT_EQ(Walk, "0a 1b 2d 3g 1c 1f 0e 1h ");
+}
+
 TEST_F(EDIViewer, DeepHierarchiesAreWalkedWithoutRecursion) {
   std::string Text =
       "ISA*00*          *00*          *ZZ*A              *ZZ*B              *240105*0931*^*00501*000000202*0*T*:~\n"

@@ -355,7 +355,12 @@ std::string Dump(TVEXAFlatFile& File, bool ThroughRecords) {
       File.Record(I)->VisitValues(Add);
     else
       File.VisitRecordValues(I, Add);
-    S += "\n";
+    for (int F = -1; F <= 4; ++F)
+      S += " f" + std::to_string(F) + "=" +
+           std::string(ThroughRecords ? File.Record(I)->FieldValueView(F) : File.RecordFieldView(I, F));
+    const TVEXAFlatFileRecordWithIDClass Cls =
+        ThroughRecords ? static_cast<TVEXAFlatFileRecordWithID*>(File.Record(I))->RecordClass() : File.RecordClassOf(I);
+    S += std::string(" ") + Cls->ClassName + "\n";
   }
   return S;
 }
