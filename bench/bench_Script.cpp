@@ -1,8 +1,9 @@
 // The script interpreter beside Lua 5.4 (the lua5.4 program, run in the same process's run): the
 // same arithmetic loop of 10 million iterations and the same string loop of one million Pos/Copy
 // calls, each timed inside its interpreter (start-up excluded), median of five runs, and the ratio
-// ours / Lua. Both sides are timed in processor time. Then compile times of generated 2,000- and 4,000-line scripts and their ratio.
-//   bench_Script [--runs N]
+// ours / Lua. Both sides are timed in processor time. Then compile times of generated 2,000- and
+// 4,000-line scripts and their ratio, and apart from them the time to free each compiled program.
+//   bench_Script [--runs N] [--compile-only]
 
 #include "ScriptEngine/Interpreter/VEXA.Script.Compiler.h"
 #include "ScriptEngine/Interpreter/VEXA.Script.Exec.h"
@@ -90,6 +91,18 @@ void Compare(const char* Name, const std::string& Ours, const std::string& Lua, 
   std::printf("%-28s ours %8.1f ms   lua5.4 %8.1f ms   ratio %.2f\n", Name, MA * 1000, MB * 1000, MA / MB);
 }
 
+void CompareWithLua(int Runs) {
+  Compare("arithmetic loop, 10M",
+          "var i, s: Integer; begin s := 0; for i := 1 to 10000000 do s := s + (i mod 7) * 2; end.",
+          "local s = 0\nfor i = 1, 10000000 do s = s + (i % 7) * 2 end", Runs);
+  Compare("string loop, 1M Pos/Copy",
+          "var i, p, n: Integer; s, t: string; begin s := 'the quick brown fox jumps over the lazy dog'; n := 0;\n"
+          "for i := 1 to 1000000 do begin p := Pos('lazy', s); t := Copy(s, p, 4); n := n + Length(t); end; end.",
+          "local s = 'the quick brown fox jumps over the lazy dog'\nlocal n = 0\n"
+          "for i = 1, 1000000 do local p = string.find(s, 'lazy', 1, true); local t = string.sub(s, p, p + 3); n = n + #t end",
+          Runs);
+}
+
 std::string GeneratedScript(int Lines) {
   // Routines of 20 lines each: arithmetic, strings, ifs, loops and calls, as a script author writes.
   std::string S = "var Total: Integer; Names: TStringList;\n";
@@ -115,36 +128,41 @@ std::string GeneratedScript(int Lines) {
   return S;
 }
 
-double CompileSeconds(const std::string& Source, int Runs) {
-  std::vector<double> T;
+struct TCompileTimes {
+  double Compile;  // seconds to compile, up to the program the executor runs
+  double Free;     // seconds to free that program
+};
+
+TCompileTimes CompileSeconds(const std::string& Source, int Runs) {
+  std::vector<double> C, F;
   for (int I = 0; I < Runs; ++I) {
     const double T0 = CpuSeconds();
-    CompileOrDie(Source);
-    T.push_back(CpuSeconds() - T0);
+    auto P = CompileOrDie(Source);
+    const double T1 = CpuSeconds();
+    P.reset();
+    C.push_back(T1 - T0);
+    F.push_back(CpuSeconds() - T1);
   }
-  return Median(T);
+  return {Median(C), Median(F)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int Runs = 5;
-  for (int I = 1; I + 1 < argc; ++I)
-    if (std::strcmp(argv[I], "--runs") == 0) Runs = std::max(1, std::atoi(argv[I + 1]));
+  bool CompileOnly = false;
+  for (int I = 1; I < argc; ++I) {
+    if (std::strcmp(argv[I], "--runs") == 0 && I + 1 < argc) Runs = std::max(1, std::atoi(argv[I + 1]));
+    if (std::strcmp(argv[I], "--compile-only") == 0) CompileOnly = true;
+  }
 
-  Compare("arithmetic loop, 10M",
-          "var i, s: Integer; begin s := 0; for i := 1 to 10000000 do s := s + (i mod 7) * 2; end.",
-          "local s = 0\nfor i = 1, 10000000 do s = s + (i % 7) * 2 end", Runs);
-  Compare("string loop, 1M Pos/Copy",
-          "var i, p, n: Integer; s, t: string; begin s := 'the quick brown fox jumps over the lazy dog'; n := 0;\n"
-          "for i := 1 to 1000000 do begin p := Pos('lazy', s); t := Copy(s, p, 4); n := n + Length(t); end; end.",
-          "local s = 'the quick brown fox jumps over the lazy dog'\nlocal n = 0\n"
-          "for i = 1, 1000000 do local p = string.find(s, 'lazy', 1, true); local t = string.sub(s, p, p + 3); n = n + #t end",
-          Runs);
+  if (!CompileOnly) CompareWithLua(Runs);
 
   const std::string S2 = GeneratedScript(2000), S4 = GeneratedScript(4000);
-  const double C2 = CompileSeconds(S2, Runs), C4 = CompileSeconds(S4, Runs);
-  std::printf("%-28s %8.2f ms\n", "compile 2,000 lines", C2 * 1000);
-  std::printf("%-28s %8.2f ms   ratio to 2,000 lines %.2f\n", "compile 4,000 lines", C4 * 1000, C4 / C2);
+  const TCompileTimes C2 = CompileSeconds(S2, Runs), C4 = CompileSeconds(S4, Runs);
+  std::printf("%-28s %8.2f ms   (freeing the program %.2f ms)\n", "compile 2,000 lines", C2.Compile * 1000,
+              C2.Free * 1000);
+  std::printf("%-28s %8.2f ms   (freeing the program %.2f ms)   ratio to 2,000 lines %.2f (freeing %.2f)\n",
+              "compile 4,000 lines", C4.Compile * 1000, C4.Free * 1000, C4.Compile / C2.Compile, C4.Free / C2.Free);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,91 @@ struct TAggregate {
 
 // ---- Syntax tree ---------------------------------------------------------------------------------
 
+// The tree nodes of one compilation are carved one after another from large blocks that the
+// program owns. A script of a few thousand lines makes some hundred thousand nodes: taken one by
+// one from the general heap they scatter over it, and freed by walking the tree they cost a cache
+// miss each, so that compile time grew faster than the script. Here they lie in the order they were
+// made, and when the program goes the arena destroys the nodes still alive in one pass over its
+// blocks (Close, then the arena's destructor). The parser and the checker make every node of a
+// program in its arena, so a node of an arena holds only nodes of the same arena. A node made with
+// plain new comes from the heap as usual and is deleted as usual.
+class TNodeArena {
+ public:
+  TNodeArena() = default;
+  ~TNodeArena();
+  TNodeArena(const TNodeArena&) = delete;
+  TNodeArena& operator=(const TNodeArena&) = delete;
+
+  // A node of type T (TExpr or TStmt), value-initialised, in this arena; its lists of children
+  // take their memory from the arena too.
+  template <class T>
+  std::unique_ptr<T> New();
+
+  // Memory for a list of children (see TArenaAllocator); it goes with the arena.
+  void* AllocateList(size_t Size) { return Allocate(Size, 0); }
+
+  // From now on deleting a node of this arena leaves it to the arena's destructor.
+  void Close() { FClosing = true; }
+
+  // What delete does with a node.
+  template <class T>
+  static void Delete(T* Node) {
+    TNodeArena* A = Node->Arena;
+    if (!A) {
+      Node->~T();
+      ::operator delete(Node);
+      return;
+    }
+    if (A->FClosing) return;
+    HeaderOf(Node)->Live = false;
+    Node->~T();
+  }
+
+ private:
+  // Each node (or list) is preceded by its header; a block is a run of header + node pairs.
+  struct THeader {
+    uint32_t Size;  // of what follows, rounded up to the header's alignment
+    uint8_t Tag;    // which node type; 0 for a list
+    bool Live;
+  };
+  struct TBlock {
+    std::unique_ptr<std::byte[]> Bytes;
+    size_t Used = 0, Capacity = 0;
+  };
+  static THeader* HeaderOf(void* Node) { return static_cast<THeader*>(Node) - 1; }
+  void* Allocate(size_t Size, uint8_t Tag);
+  static void Destroy(uint8_t Tag, void* Node);
+
+  static constexpr size_t BlockSize = 64 * 1024;
+  std::vector<TBlock> FBlocks;
+  bool FClosing = false;
+};
+
+// The allocator of the children lists of tree nodes: from the node's arena, given back only with
+// the arena; without an arena (a list being built apart, a node made with plain new) from the heap.
+template <class T>
+struct TArenaAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  TArenaAllocator() = default;
+  explicit TArenaAllocator(TNodeArena* A) : Arena(A) {}
+  template <class U>
+  TArenaAllocator(const TArenaAllocator<U>& Other) : Arena(Other.Arena) {}
+
+  T* allocate(size_t N) {
+    return static_cast<T*>(Arena ? Arena->AllocateList(N * sizeof(T)) : ::operator new(N * sizeof(T)));
+  }
+  void deallocate(T* P, size_t) {
+    if (!Arena) ::operator delete(P);
+  }
+  friend bool operator==(const TArenaAllocator& A, const TArenaAllocator& B) { return A.Arena == B.Arena; }
+
+  TNodeArena* Arena = nullptr;
+};
+
 enum class TExprKind : uint8_t {
   IntConst,   // ordinals of every type
   RealConst,
@@ -160,9 +246,14 @@ struct TExpr {
   std::string S;           // constant text; a name as written
   int Slot = 0;
   TRoutine* Routine = nullptr;
-  std::vector<std::unique_ptr<TExpr>> Args;
+  std::vector<std::unique_ptr<TExpr>, TArenaAllocator<std::unique_ptr<TExpr>>> Args;
+  TNodeArena* Arena = nullptr;  // where the node lives; nullptr: on the heap
+
+  static constexpr uint8_t NodeTag = 1;
+  static void operator delete(TExpr* Node, std::destroying_delete_t) { TNodeArena::Delete(Node); }
 };
 using PExpr = std::unique_ptr<TExpr>;
+using TExprList = std::vector<PExpr, TArenaAllocator<PExpr>>;
 
 enum class TStmtKind : uint8_t {
   Empty, Assign, Call, Block, If, Case, While, Repeat, For, Break, Continue, Exit, TryExcept, TryFinally, Raise, PropSet,
@@ -196,7 +287,20 @@ struct TStmt {
   PStmt Then, Else;          // If; loop body in Then; Case else; TryFinally finally part; TryExcept else
   std::vector<TCaseBranch> Branches;
   std::vector<THandler> Handlers;
+  TNodeArena* Arena = nullptr;  // where the node lives; nullptr: on the heap
+
+  static constexpr uint8_t NodeTag = 2;
+  static void operator delete(TStmt* Node, std::destroying_delete_t) { TNodeArena::Delete(Node); }
 };
+
+template <class T>
+std::unique_ptr<T> TNodeArena::New() {
+  static_assert(alignof(T) <= sizeof(THeader) && sizeof(THeader) == 8);
+  T* Node = ::new (Allocate(sizeof(T), T::NodeTag)) T();
+  Node->Arena = this;
+  if constexpr (requires { Node->Args; }) Node->Args = decltype(Node->Args)(TArenaAllocator<PExpr>(this));
+  return std::unique_ptr<T>(Node);
+}
 
 // ---- Declarations --------------------------------------------------------------------------------
 
@@ -258,6 +362,9 @@ struct TGlobal {
 
 // Everything one compilation produced. The program owns its types, classes and routines.
 struct TProgram {
+  // First, so that it goes last: every tree node below lives in it.
+  TNodeArena Nodes;
+  ~TProgram() { Nodes.Close(); }
   std::vector<std::unique_ptr<TType>> Types;
   std::vector<std::unique_ptr<TClassInfo>> Classes;
   std::vector<std::unique_ptr<TRoutine>> Routines;

@@ -25,8 +25,8 @@ bool IsStrOrChar(const TType* T) { return T && (T->Kind == TTypeKind::String || 
 bool IsBool(const TType* T) { return T && T->Kind == TTypeKind::Boolean; }
 bool IsClassLike(const TType* T) { return T && (T->Kind == TTypeKind::Class || T->Kind == TTypeKind::Nil); }
 
-PExpr Wrap(PExpr Inner, TExprKind Kind, uint8_t Op, TType* Type) {
-  auto E = std::make_unique<TExpr>();
+PExpr Wrap(TNodeArena& Nodes, PExpr Inner, TExprKind Kind, uint8_t Op, TType* Type) {
+  auto E = Nodes.New<TExpr>();
   E->Kind = Kind;
   E->Op = Op;
   E->Line = Inner->Line;
@@ -248,12 +248,12 @@ void TChecker::Coerce(PExpr& E, TType* To) {
   }
   if (!From) Mismatch(*E);
   if (IsInt(To) && IsInt(From)) {
-    E = Wrap(std::move(E), TExprKind::Convert, cvWrap, To);
+    E = Wrap(FProgram.Nodes, std::move(E), TExprKind::Convert, cvWrap, To);
     Fold(E);
     return;
   }
   if (IsReal(To) && IsInt(From)) {
-    E = Wrap(std::move(E), TExprKind::Convert, cvIntToReal, To);
+    E = Wrap(FProgram.Nodes, std::move(E), TExprKind::Convert, cvIntToReal, To);
     Fold(E);
     return;
   }
@@ -262,7 +262,7 @@ void TChecker::Coerce(PExpr& E, TType* To) {
       E->Type = To;
       return;
     }
-    E = Wrap(std::move(E), TExprKind::Convert, cvCharToStr, To);
+    E = Wrap(FProgram.Nodes, std::move(E), TExprKind::Convert, cvCharToStr, To);
     return;
   }
   if (To->Kind == TTypeKind::Class && From->Kind == TTypeKind::Nil) {
@@ -336,7 +336,7 @@ void TChecker::CheckExpr(PExpr& E) {
 }
 
 void TChecker::CallWithoutParens(PExpr& E, TRoutine* R, PExpr Self) {
-  auto C = std::make_unique<TExpr>();
+  auto C = FProgram.Nodes.New<TExpr>();
   C->Kind = R->NativeIndex >= 0 ? TExprKind::CallNative : TExprKind::CallScript;
   C->Line = E->Line;
   C->Col = E->Col;
@@ -459,7 +459,7 @@ void TChecker::CheckArguments(TExpr& Call, TRoutine* R, size_t FirstArg) {
 
 void TChecker::CheckCall(PExpr& E) {
   PExpr Callee = std::move(E->Args[0]);
-  std::vector<PExpr> Args;
+  TExprList Args;
   for (size_t I = 1; I < E->Args.size(); ++I) Args.push_back(std::move(E->Args[I]));
   const int Line = E->Line, Col = E->Col;
   if (Callee->Kind == TExprKind::Name) {
@@ -553,7 +553,7 @@ void TChecker::CheckIndex(PExpr& E) {
   while (E->Args.size() > 2) {
     PExpr Last = std::move(E->Args.back());
     E->Args.pop_back();
-    auto Outer = std::make_unique<TExpr>();
+    auto Outer = FProgram.Nodes.New<TExpr>();
     Outer->Kind = TExprKind::Index;
     Outer->Line = E->Line;
     Outer->Col = E->Col;

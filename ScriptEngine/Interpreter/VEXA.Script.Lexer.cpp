@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace VEXA::Script::Lexer {
 
@@ -38,6 +39,26 @@ bool SameLower(std::string_view A, std::string_view B) {
   for (size_t I = 0; I < A.size(); ++I)
     if (Lower(A[I]) != B[I]) return false;
   return true;
+}
+
+// The keywords and punctuation an identifier or a character can start, so that a token is compared
+// with a handful of spellings instead of all of them. Within one group the table's order is kept
+// (longest punctuation first).
+struct TSpellingIndex {
+  static constexpr size_t MaxKeyword = 16;
+  std::array<std::vector<TSpelling>, MaxKeyword> KeywordsByLength;
+  std::array<std::vector<TSpelling>, 256> PunctuationByFirst;
+};
+
+const TSpellingIndex& SpellingIndex() {
+  static const TSpellingIndex Index = [] {
+    TSpellingIndex I;
+    for (const auto& K : Keywords)
+      if (K.Text.size() < TSpellingIndex::MaxKeyword) I.KeywordsByLength[K.Text.size()].push_back(K);
+    for (const auto& P : Punctuation) I.PunctuationByFirst[static_cast<unsigned char>(P.Text[0])].push_back(P);
+    return I;
+  }();
+  return Index;
 }
 
 void AppendCode(std::string& Out, uint32_t Code) {
@@ -229,11 +250,12 @@ TToken TLexer::Next() {
     while (IsIdentStart(Peek()) || IsDigit(Peek())) ++FPos;
     T.Text = FSrc.substr(Start, FPos - Start);
     T.Kind = TTokenKind::Identifier;
-    for (const auto& K : Keywords)
-      if (SameLower(T.Text, K.Text)) {
-        T.Kind = K.Kind;
-        break;
-      }
+    if (T.Text.size() < TSpellingIndex::MaxKeyword)
+      for (const auto& K : SpellingIndex().KeywordsByLength[T.Text.size()])
+        if (SameLower(T.Text, K.Text)) {
+          T.Kind = K.Kind;
+          break;
+        }
     T.Str = std::string(T.Text);
     return T;
   }
@@ -247,7 +269,7 @@ TToken TLexer::Next() {
     T.Text = FSrc.substr(Start, FPos - Start);
     return T;
   }
-  for (const auto& P : Punctuation) {
+  for (const auto& P : SpellingIndex().PunctuationByFirst[static_cast<unsigned char>(C)]) {
     if (FSrc.substr(FPos, P.Text.size()) == P.Text) {
       FPos += P.Text.size();
       T.Kind = P.Kind;

@@ -52,7 +52,7 @@ std::string TParser::ExpectIdent() {
 }
 
 PExpr TParser::NewExpr(TExprKind Kind) const {
-  auto E = std::make_unique<TExpr>();
+  auto E = FProgram.Nodes.New<TExpr>();
   E->Kind = Kind;
   E->Line = FTok.Line;
   E->Col = FTok.Column;
@@ -60,7 +60,7 @@ PExpr TParser::NewExpr(TExprKind Kind) const {
 }
 
 PStmt TParser::NewStmt(TStmtKind Kind) const {
-  auto S = std::make_unique<TStmt>();
+  auto S = FProgram.Nodes.New<TStmt>();
   S->Kind = Kind;
   S->Line = FTok.Line;
   S->Col = FTok.Column;
