@@ -20,6 +20,9 @@ struct TDemoStep {
 
 // ZOR_PASSWORD, or the demo-only password the demo database at Path keeps as a setting.
 std::string DemoPassword(const std::string& Path);
+// The demo practice's database file; empty, after a line saying so, when the server step has not
+// made it yet.
+std::string DemoPractice(TDemoContext& Ctx);
 
 // The steps, in the order they run.
 const std::vector<TDemoStep>& DemoSteps();

@@ -39,11 +39,8 @@ void Insert(const std::string& Table, const std::vector<std::pair<std::string, T
 // copay applied to the other line, then the ledger update, the balance run and the aging.
 void DemoLedger(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
   HostSession::THostSession Session("sqlite:" + Path, "admin", DemoPassword(Path), Ctx.Out);
   auto& G = Session.Globals();
   const double Today = DateUtils::Date();

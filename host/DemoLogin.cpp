@@ -21,15 +21,19 @@ std::string DemoPassword(const std::string& Path) {
   return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
 }
 
+std::string DemoPractice(TDemoContext& Ctx) {
+  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
+  if (std::filesystem::exists(Path)) return Path;
+  *Ctx.Out << "No demo practice in " << Path << " (the server step creates it)\n";
+  return {};
+}
+
 // The whole session as the product runs it: the globals start, load the modules, connect to the
 // embedded server, log the demo user in, and the configuration round-trips through the server.
 void DemoLogin(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
   const std::string Password = DemoPassword(Path);
   const std::string Conn = "sqlite:" + Path;
 

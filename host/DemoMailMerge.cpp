@@ -16,11 +16,8 @@ namespace Demo {
 // collections, into a PDF next to the demo database.
 void DemoMailMerge(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
   HostSession::THostSession Session("sqlite:" + Path, "admin", DemoPassword(Path), Ctx.Out);
   uMailMergeData::TdatMailMergeData Data;
   for (const auto& T : Data.ListTemplates()) Out << "Template: " << T.MailMergeName << " (" << T.MailMergeID << ")\n";

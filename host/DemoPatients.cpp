@@ -14,28 +14,13 @@
 
 namespace Demo {
 
-namespace {
-
-std::string PatientsDemoPassword(const std::string& Path) {
-  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env && *Env) return Env;
-  auto Db = ZorServer::Database::TDatabase::Open("sqlite:" + Path, 1);
-  auto L = Db->Acquire();
-  auto R = Db->ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
-  return R.Table.Rows.empty() ? std::string() : R.Table.Rows[0][0].AsString();
-}
-
-}  // namespace
-
 // Two patients of one family as the front desk sees them: the guarantor and a family member, each
 // with the insurance in force today in its order, and the balance rows of patient and family.
 void DemoPatients(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
-  HostSession::THostSession Session("sqlite:" + Path, "admin", PatientsDemoPassword(Path), Ctx.Out);
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
+  HostSession::THostSession Session("sqlite:" + Path, "admin", DemoPassword(Path), Ctx.Out);
 
   // The first family member (not the guarantor) who is covered through a family policy.
   uVEXADatabaseAbstractLayer::TVEXAAbstractQuery Member("qryFamilyMember");

@@ -23,22 +23,11 @@ using namespace uVEXADatabaseAbstractLayer;
 // the patients' names, and a cached change that is batched on the client and rolled back.
 void DemoQuery(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
   auto Db =
       std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open("sqlite:" + Path));
-  std::string Password;
-  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env != nullptr && *Env != '\0') {
-    Password = Env;
-  } else {
-    auto L = Db->Acquire();
-    auto R = Db->ExecuteLegacy(
-        *L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
-    if (!R.Table.Rows.empty()) Password = R.Table.Rows[0][0].AsString();
-  }
+  const std::string Password = DemoPassword(Path);
   ZorServer::AppServer::TAppServer Server(Db, ZorServer::AppServer::LoadOptions(*Db));
   VEXA::RemoteService::TServiceConnection Conn(
       std::make_unique<VEXA::RemoteService::TInProcessChannel>(Server));

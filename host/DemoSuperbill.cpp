@@ -1,10 +1,8 @@
 #include "Demo.h"
 
-#include "server/AppServer/Database/ZorServer.Database.h"
-#include "server/AppServer/ZorServer.AppServer.h"
+#include "HostSession.h"
+
 #include "server/VEXA.RemoteService.h"
-#include "server/uLegacyDataSvcClient.h"
-#include "server/uLegacyQueryInterface.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
 #include "VEXAShared/RTL/DateUtils.h"
@@ -24,42 +22,10 @@ using namespace uVEXADatabaseAbstractLayer;
 // and free slots) and the day's superbills printed to one PDF.
 void DemoSuperbill(TDemoContext& Ctx) {
   auto& Out = *Ctx.Out;
-  const std::string Path = (std::filesystem::path(Ctx.DataDir) / "practice.db").string();
-  if (!std::filesystem::exists(Path)) {
-    Out << "No demo practice in " << Path << " (the server step creates it)\n";
-    return;
-  }
-  auto Db = std::shared_ptr<ZorServer::Database::TDatabase>(ZorServer::Database::TDatabase::Open("sqlite:" + Path));
-  std::string Password;
-  if (const char* Env = std::getenv("ZOR_PASSWORD"); Env != nullptr && *Env != '\0') {
-    Password = Env;
-  } else {
-    auto L = Db->Acquire();
-    auto R = Db->ExecuteLegacy(*L, "SELECT SettingValue FROM ZorSettings WHERE SettingName = 'DemoOnlyPassword'", {});
-    if (!R.Table.Rows.empty()) Password = R.Table.Rows[0][0].AsString();
-  }
-  ZorServer::AppServer::TAppServer Server(Db, ZorServer::AppServer::LoadOptions(*Db));
-  VEXA::RemoteService::TServiceConnection Conn(std::make_unique<VEXA::RemoteService::TInProcessChannel>(Server));
-  if (!Conn.Login("admin", Password)) {
-    Out << "Login refused: set ZOR_PASSWORD to the password this demo database was created with\n";
-    return;
-  }
-  uLegacyQueryInterface::InitializeUnit();
-  uLegacyDataSvcClient::LegacyDataSvcClient().SetServiceConnection(&Conn);
-  auto Main = uLegacyQueryInterface::CreateLegacyConnection("DBMain");
-  DefaultConnection() = Main.get();
-  struct TCleanUp {
-    VEXA::RemoteService::TServiceConnection& Conn;
-    ~TCleanUp() {
-      DefaultConnection() = nullptr;
-      uLegacyDataSvcClient::LegacyDataSvcClient().SetService(nullptr);
-      uLegacyQueryInterface::FinalizeUnit();
-      try {
-        Conn.Logout();
-      } catch (...) {
-      }
-    }
-  } CleanUp{Conn};
+  const std::string Path = DemoPractice(Ctx);
+  if (Path.empty()) return;
+  HostSession::THostSession Session("sqlite:" + Path, "admin", DemoPassword(Path), Ctx.Out);
+  auto& Conn = Session.Globals().CurrentConnection().Service();
 
   // Today, or the next day with appointments when today has none (a weekend).
   TVEXAAbstractQuery Day("qryDay");
