@@ -10,11 +10,7 @@ void TBCBSALScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddR
 
 void TBCBSALScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
   Compiler.AddConstant("ftBCBSALEligibilityResponse", "string", "BCBSALELIGRESP");
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TBCBSALScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TBCBSALScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TBCBSALScriptPlugInCompile", "TBCBSALScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("procedure EligibilityRequest(const UserID: string; const RequestDataFilename: string; const ResponseDataFilename: string);");
 }

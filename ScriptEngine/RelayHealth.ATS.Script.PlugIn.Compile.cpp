@@ -9,11 +9,7 @@ TVEXAScriptEnginePlugInClass TRelayHealthATSScriptPlugInCompile::Class() { retur
 void TRelayHealthATSScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("RelayHealthATS", "TRelayHealthATSScriptPlugInExecute"); }
 
 void TRelayHealthATSScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TRelayHealthATSScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TRelayHealthATSScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TRelayHealthATSScriptPlugInCompile", "TRelayHealthATSScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("procedure EligibilityRequest(const UserID, Password, SubmitterID, RequestDataFilename, ResponseDataFilename: string);");
   C->RegisterMethod("procedure ClaimStatusRequest(const UserID, Password, SubmitterID, RequestDataFilename, ResponseDataFilename: string);");

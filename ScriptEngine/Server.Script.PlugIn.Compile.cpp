@@ -9,11 +9,7 @@ TVEXAScriptEnginePlugInClass TServerScriptPlugInCompile::Class() { return MakePl
 void TServerScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("Server", "TServerScriptPlugInExecute"); }
 
 void TServerScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TServerScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TServerScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TServerScriptPlugInCompile", "TServerScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("procedure AddFileToProcess(const FileName, FormatID: string);");
   C->RegisterMethod("procedure ProcessFiles;");

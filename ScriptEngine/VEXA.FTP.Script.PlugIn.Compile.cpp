@@ -9,11 +9,7 @@ TVEXAScriptEnginePlugInClass TVEXAFTPScriptPlugInCompile::Class() { return MakeP
 void TVEXAFTPScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("FTP", "TVEXAFTPScriptPlugInExecute"); }
 
 void TVEXAFTPScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXAFTPScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TVEXAFTPScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXAFTPScriptPlugInCompile", "TVEXAFTPScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("function Connect(Addr, User, Pwd: string; Passive: boolean): boolean;");
   C->RegisterMethod("function Connected: boolean;");

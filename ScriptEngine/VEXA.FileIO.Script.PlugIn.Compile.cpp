@@ -47,11 +47,7 @@ void TVEXAFileIOScriptPlugInCompile::DoCompile(TScriptRuntime& Script) {
 }
 
 void TVEXAFileIOScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXAFileIOScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass(ExecClass, "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXAFileIOScriptPlugInCompile", ExecClass);
   if (!C) return;
   C->RegisterMethod("procedure DirectoryList(const FileMask: string; Directory: string; Directories: TStringList);");
   C->RegisterMethod("procedure FileList(const FileMask: string; Directory: string; Files: TStringList);");
@@ -126,9 +122,7 @@ void TVEXAFileIOScriptPlugInCompile::DoExecuteImport(TScriptExec& Exec, TScriptE
 }
 
 void TVEXAFileIOScriptPlugInCompile::DoBeforeExecute(TScriptRuntime& Script) {
-  auto* Var = Script.Variable("FileIO");
-  auto* Class = Script.Exec() ? Script.Exec()->Program().FindClass(ExecClass) : nullptr;
-  if (Var && Class) Var->O = std::make_shared<VEXA::Script::Ast::TScriptObject>(Class);
+  AssignExecObject(Script, "FileIO", ExecClass);
 }
 
 }  // namespace VEXA::FileIO::Script::PlugIn::Compile

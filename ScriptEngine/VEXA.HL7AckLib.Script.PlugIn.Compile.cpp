@@ -22,11 +22,7 @@ void TVEXAHL7AckLibScriptPlugInCompile::DoCompile(TScriptRuntime& Script) {
 }
 
 void TVEXAHL7AckLibScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXAHL7AckLibScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass(ExecClass, "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXAHL7AckLibScriptPlugInCompile", ExecClass);
   if (!C) return;
   C->RegisterMethod("function GenerateAckMessage(const AMessage: string): string;");
   C->RegisterMethod("function IsAckMessage(const AMessage: string): boolean;");
@@ -44,9 +40,7 @@ void TVEXAHL7AckLibScriptPlugInCompile::DoExecuteImport(TScriptExec& Exec, TScri
 }
 
 void TVEXAHL7AckLibScriptPlugInCompile::DoBeforeExecute(TScriptRuntime& Script) {
-  auto* Var = Script.Variable("HL7AckLib");
-  auto* Class = Script.Exec() ? Script.Exec()->Program().FindClass(ExecClass) : nullptr;
-  if (Var && Class) Var->O = std::make_shared<VEXA::Script::Ast::TScriptObject>(Class);
+  AssignExecObject(Script, "HL7AckLib", ExecClass);
 }
 
 }  // namespace VEXA::HL7AckLib::Script::PlugIn::Compile

@@ -35,11 +35,7 @@ TVEXAScriptEnginePlugInClass TVEXAHashLibScriptPlugInCompile::Class() { return M
 void TVEXAHashLibScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("HashLib", ExecClass); }
 
 void TVEXAHashLibScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXAHashLibScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass(ExecClass, "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXAHashLibScriptPlugInCompile", ExecClass);
   if (!C) return;
   C->RegisterMethod("function HashStringAsHex(const SomeString: string): string;");
   C->RegisterMethod("function HashStreamAsHex(AStream: TStream): string;");
@@ -61,9 +57,7 @@ void TVEXAHashLibScriptPlugInCompile::DoExecuteImport(TScriptExec& Exec, TScript
 }
 
 void TVEXAHashLibScriptPlugInCompile::DoBeforeExecute(TScriptRuntime& Script) {
-  auto* Var = Script.Variable("HashLib");
-  auto* Class = Script.Exec() ? Script.Exec()->Program().FindClass(ExecClass) : nullptr;
-  if (Var && Class) Var->O = std::make_shared<VEXA::Script::Ast::TScriptObject>(Class);
+  AssignExecObject(Script, "HashLib", ExecClass);
 }
 
 }  // namespace VEXA::HashLib::Script::PlugIn::Compile

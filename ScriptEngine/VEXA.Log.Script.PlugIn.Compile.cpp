@@ -31,11 +31,7 @@ void TVEXALogScriptPlugInCompile::DoCompile(TScriptRuntime& Script) {
 }
 
 void TVEXALogScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXALogScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TVEXALogScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXALogScriptPlugInCompile", "TVEXALogScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("procedure Information(const Msg: string);");
   C->RegisterMethod("procedure Error(const Msg: string);");

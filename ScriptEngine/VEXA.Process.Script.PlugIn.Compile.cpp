@@ -32,11 +32,7 @@ TVEXAScriptEnginePlugInClass TVEXAProcessScriptPlugInCompile::Class() { return M
 void TVEXAProcessScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("Processes", ExecClass); }
 
 void TVEXAProcessScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXAProcessScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass(ExecClass, "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXAProcessScriptPlugInCompile", ExecClass);
   if (!C) return;
   C->RegisterMethod("function CreateProcessAndWait(const FileName: string; const Hide: boolean): integer;");
 }
@@ -46,9 +42,7 @@ void TVEXAProcessScriptPlugInCompile::DoExecuteImport(TScriptExec& Exec, TScript
 }
 
 void TVEXAProcessScriptPlugInCompile::DoBeforeExecute(TScriptRuntime& Script) {
-  auto* Var = Script.Variable("Processes");
-  auto* Class = Script.Exec() ? Script.Exec()->Program().FindClass(ExecClass) : nullptr;
-  if (Var && Class) Var->O = std::make_shared<VEXA::Script::Ast::TScriptObject>(Class);
+  AssignExecObject(Script, "Processes", ExecClass);
 }
 
 }  // namespace VEXA::Process::Script::PlugIn::Compile

@@ -9,11 +9,7 @@ TVEXAScriptEnginePlugInClass TVEXASFTPScriptPlugInCompile::Class() { return Make
 void TVEXASFTPScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("SFTP", "TVEXASFTPScriptPlugInExecute"); }
 
 void TVEXASFTPScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXASFTPScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TVEXASFTPScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXASFTPScriptPlugInCompile", "TVEXASFTPScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("function Connect(Addr, User, Pwd: string; Passive: boolean): boolean;");
   C->RegisterMethod("function Connected: boolean;");

@@ -194,4 +194,19 @@ void TVEXAScriptEngine::RaiseExecuteException(const std::string& CustomMsg) {
   throw EVEXAScriptEngineExecuteException(Msg + GenerateExecuteExceptionMessage());
 }
 
+Compiler::TScriptClassDecl* AddExecClass(TScriptCompiler& Compiler, std::string_view PlugInName,
+                                         std::string_view ClassName) {
+  if (!Compiler.FindClass("TObject")) {
+    Compiler.MarkImportFailed(std::string(PlugInName) + ": class TObject not found");
+    return nullptr;
+  }
+  return Compiler.AddClass(ClassName, "TObject");
+}
+
+void AssignExecObject(TScriptRuntime& Script, std::string_view VarName, std::string_view ClassName) {
+  auto* Var = Script.Variable(std::string(VarName));
+  auto* Class = Script.Exec() ? Script.Exec()->Program().FindClass(std::string(ClassName)) : nullptr;
+  if (Var && Class) Var->O = std::make_shared<VEXA::Script::Ast::TScriptObject>(Class);
+}
+
 }  // namespace VEXA::Script::Engine

@@ -168,6 +168,14 @@ class TVEXAScriptEngine {
   TVEXAScriptEnginePlugInList FPlugInList;
 };
 
+// For the plug-ins that expose a class to scripts. AddExecClass declares ClassName as a descendant
+// of the script's TObject (found by name); when TObject is missing the import fails, traced with
+// PlugInName, and the result is nullptr. AssignExecObject gives the plug-in's global variable
+// VarName a new object of ClassName before a run.
+Compiler::TScriptClassDecl* AddExecClass(TScriptCompiler& Compiler, std::string_view PlugInName,
+                                         std::string_view ClassName);
+void AssignExecObject(TScriptRuntime& Script, std::string_view VarName, std::string_view ClassName);
+
 // The explanation added when compilation failed without a message from the compiler.
 extern const char* const SCompileFailedNoMessages;
 

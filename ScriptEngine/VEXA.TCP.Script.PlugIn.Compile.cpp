@@ -9,11 +9,7 @@ TVEXAScriptEnginePlugInClass TVEXATCPScriptPlugInCompile::Class() { return MakeP
 void TVEXATCPScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.AddRegisteredVariable("TCP", "TVEXATCPScriptPlugInExecute"); }
 
 void TVEXATCPScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TVEXATCPScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TVEXATCPScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TVEXATCPScriptPlugInCompile", "TVEXATCPScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("function Connect(const Addr: string; const Port: integer): boolean;");
   C->RegisterMethod("function Connected: boolean;");

@@ -16,11 +16,7 @@ void TZorCloudScriptPlugInCompile::DoCompile(TScriptRuntime& Script) { Script.Ad
 void TZorCloudScriptPlugInCompile::DoCompileImport(TScriptCompiler& Compiler) {
   Compiler.AddType("DataAgg", "record DataID, PurposeID, FormatID, OriginalFilename: string; FileSize: integer; end;");
   Compiler.AddType("Delivered", DeliveredLayout);
-  if (!Compiler.FindClass("TObject")) {
-    Compiler.MarkImportFailed("TZorCloudScriptPlugInCompile: class TObject not found");
-    return;
-  }
-  auto* C = Compiler.AddClass("TZorCloudScriptPlugInExecute", "TObject");
+  auto* C = AddExecClass(Compiler, "TZorCloudScriptPlugInCompile", "TZorCloudScriptPlugInExecute");
   if (!C) return;
   C->RegisterMethod("procedure DataAggAdd(const ServiceID, PurposeID, DestinationID, FormatID, OriginalFileName, LocalFileName: string);");
   C->RegisterMethod("function DataAggData: DataAgg;");
