@@ -129,8 +129,8 @@ class THL7Segment : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
   // The component separator the segment's fields were declared with (its file's at creation).
   char ComponentDelimiter() const { return FComponentDelimiter; }
 
-  // The values VisitValues gives, in the same order, found in one pass over the text that finds
-  // field and component separators together. Falls back to VisitValues where that pass does not
+  // The values VisitValues gives, in the same order, found in one pass over the text: field
+  // separators sixteen characters at a time, components split as each field is given. Falls back to VisitValues where that pass does not
   // apply (fields made as objects, a file whose terminator is not the field separator).
   template <class Fn>
   void VisitSegmentValues(Fn&& F);
@@ -185,58 +185,54 @@ void THL7Segment::VisitInOnePass(Fn& F) {
   const char C = FComponentDelimiter;
 
   if (N == 0) return;
-  int I = 0;                     // field being read
-  int K = Def(0).SubFieldCount;  // its components (0: a simple field)
-  int J = 0;                     // component being read
-  size_t Start = 0;              // where the field or component began
-  // A field separator at Pos (or the end of the text): the field ends; components not present
-  // are empty. Returns false once every declared field has been given.
-  auto EndField = [&](size_t Pos) {
-    const std::string_view V(P + Start, Pos - Start);
+  int I = 0;         // field being read
+  size_t Start = 0;  // where it began
+  // The field ending at End (a field separator or the end of the text), split into its declared
+  // components at C: components not present are empty, those beyond the declared ones are not
+  // given. Returns false once every declared field has been given.
+  auto EndField = [&](size_t End) {
+    const char* const V = P + Start;
+    const size_t VLen = End - Start;
+    const int K = Def(I).SubFieldCount;
     if (K == 0) {
-      F(I, -1, V);
-    } else if (J < K) {
-      F(I, J, V);
-      for (++J; J < K; ++J) F(I, J, std::string_view());
+      F(I, -1, std::string_view(V, VLen));
+    } else {
+      size_t S = 0;
+      int J = 0;
+      while (J < K) {
+        size_t E = S;
+        while (E < VLen && V[E] != C) ++E;
+        F(I, J++, std::string_view(V + S, E - S));
+        if (E == VLen) break;
+        S = E + 1;
+      }
+      for (; J < K; ++J) F(I, J, std::string_view());
     }
-    Start = Pos + 1;
-    J = 0;
-    if (++I == N) return false;
-    K = Def(I).SubFieldCount;
-    return true;
-  };
-  // A separator at Pos: the field separator first (it wins when both are the same character).
-  auto At = [&](size_t Pos) {
-    if (P[Pos] == D) return EndField(Pos);
-    if (J < K) {
-      F(I, J, std::string_view(P + Start, Pos - Start));
-      ++J;
-      Start = Pos + 1;
-    }
-    return true;
+    Start = End + 1;
+    return ++I < N;
   };
 
   size_t Pos = 0;
 #if defined(__SSE2__)
-  // Sixteen characters at a time: one bit per field or component separator, taken in order.
-  const __m128i VD = _mm_set1_epi8(D), VC = _mm_set1_epi8(C);
+  // Sixteen characters at a time: one bit per field separator, taken in order.
+  const __m128i VD = _mm_set1_epi8(D);
   for (; Pos + 16 <= Len; Pos += 16) {
-    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + Pos));
-    unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(B, VD), _mm_cmpeq_epi8(B, VC))));
+    unsigned Mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + Pos)), VD)));
     for (; Mask != 0; Mask &= Mask - 1)
-      if (!At(Pos + static_cast<size_t>(__builtin_ctz(Mask)))) return;
+      if (!EndField(Pos + static_cast<size_t>(__builtin_ctz(Mask)))) return;
   }
 #endif
   for (; Pos < Len; ++Pos)
-    if ((P[Pos] == D || P[Pos] == C) && !At(Pos)) return;
+    if (P[Pos] == D && !EndField(Pos)) return;
   // The end of the text ends the last field present; the fields after it are empty.
   if (!EndField(Len)) return;
   for (; I < N; ++I) {
-    K = Def(I).SubFieldCount;
+    const int K = Def(I).SubFieldCount;
     if (K == 0)
       F(I, -1, std::string_view());
     else
-      for (J = 0; J < K; ++J) F(I, J, std::string_view());
+      for (int J = 0; J < K; ++J) F(I, J, std::string_view());
   }
 }
 
