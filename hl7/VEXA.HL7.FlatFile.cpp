@@ -145,7 +145,7 @@ void TVEXAHL7File::WriteHL7ToFile(const std::string& AFileName, std::string_view
 void THL7Segment::ConstructWithID(bool FromData) {
   TVEXAFlatFileRecordWithID::ConstructWithID(FromData);
   // The fields took their separators from the owner's settings as they are now.
-  FComponentDelimiter = Owner->CurrentDefineContext().Chars[kHL7ComponentDelimiter];
+  FDefineChars = Owner->CurrentDefineContext().Chars;
 }
 
 void SetTenDigitPhone(TClaimField& Phone, std::string_view PhoneNumber) {

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -119,26 +120,28 @@ class TVEXAHL7File : public VEXA::FlatFile::TVEXAFlatFileWithRecordIDs {
   HL7InfoRec FHL7Info;
 };
 
-// The base of both models' segment classes: remembers the component separator its composite
-// fields split at, so that its values can be read in one pass over its text.
+// The base of both models' segment classes: remembers the separators its fields were declared
+// with, so that its values can be read straight from its text.
 class THL7Segment : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
  public:
   using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
   const char* ClassName() const override { return "THL7Segment"; }
   void ConstructWithID(bool FromData) override;
   // The component separator the segment's fields were declared with (its file's at creation).
-  char ComponentDelimiter() const { return FComponentDelimiter; }
+  char ComponentDelimiter() const { return FDefineChars[kHL7ComponentDelimiter]; }
 
-  // The values VisitValues gives, in the same order, found in one pass over the text: field
-  // separators sixteen characters at a time, components split as each field is given. Falls back to VisitValues where that pass does not
-  // apply (fields made as objects, a file whose terminator is not the field separator).
+  // The values VisitValues gives, in the same order, read in one pass over the text without an
+  // element table: field separators found sixteen characters at a time, each composite field
+  // split into its components as it is given. Falls back to VisitValues where that reading does
+  // not apply (fields made as objects, a file whose terminator is not the field separator).
   template <class Fn>
   void VisitSegmentValues(Fn&& F);
 
  private:
   template <class Fn>
   void VisitInOnePass(Fn& F);
-  char FComponentDelimiter = '^';
+  // The separators of the define context the fields took theirs from.
+  std::array<char, 4> FDefineChars{};
 };
 
 // Every value of a record: one pass for an HL7 segment, VisitValues for any other record.
@@ -182,21 +185,24 @@ void THL7Segment::VisitInOnePass(Fn& F) {
   const char* const P = Text.data();
   const size_t Len = Text.size();
   const char D = Owner->Delimiter();
-  const char C = FComponentDelimiter;
 
   if (N == 0) return;
   int I = 0;         // field being read
   size_t Start = 0;  // where it began
   // The field ending at End (a field separator or the end of the text), split into its declared
-  // components at C: components not present are empty, those beyond the declared ones are not
-  // given. Returns false once every declared field has been given.
+  // components: components not present are empty, those beyond the declared ones are not given.
+  // Returns false once every declared field has been given.
   auto EndField = [&](size_t End) {
     const char* const V = P + Start;
     const size_t VLen = End - Start;
-    const int K = Def(I).SubFieldCount;
+    const TClaimFieldDef& FD = Def(I);
+    const int K = FD.SubFieldCount;
     if (K == 0) {
       F(I, -1, std::string_view(V, VLen));
     } else {
+      const char C = FD.SubDelimiterSlot >= 0 && FD.SubDelimiterSlot < 4
+                         ? FDefineChars[static_cast<size_t>(FD.SubDelimiterSlot)]
+                         : FD.SubDelimiter;
       size_t S = 0;
       int J = 0;
       while (J < K) {
