@@ -78,11 +78,13 @@ double CpuSeconds() {
   return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
 }
 
-// Visits every field (and every component of a composite field) through the string views.
+// Visits every field (and every component of a composite field) through the string views,
+// without making record objects.
 size_t VisitAll(TVEXAFlatFile& File, size_t& Values) {
   size_t Sum = 0;
-  for (TClaimRecord* R : File.RecordList()) {
-    VEXA::HL7::FlatFile::VisitSegmentValues(*R, [&](int, int, std::string_view V) {
+  const int Count = File.RecordCount();
+  for (int I = 0; I < Count; ++I) {
+    File.VisitRecordValues(I, [&](int, int, std::string_view V) {
       Sum += V.size();
       ++Values;
     });

@@ -1,7 +1,8 @@
 #pragma once
 // The body the two HL7 model fuzzers share: parse arbitrary text with one model (header reading,
-// declared separators, segment recognition), visit every field and component both in one pass and
-// the engine's way (they must agree), read every field
+// declared separators, segment recognition), visit every field and component from the parsed text
+// before any segment is made, then of the made segments in one pass and the engine's way (all
+// three must agree), read every field
 // through its field object, write values holding separators into a new segment, write the file
 // and build an acknowledgement.
 #include "hl7/VEXA.HL7.FlatFile.h"
@@ -35,8 +36,11 @@ int Run(const uint8_t* Data, size_t Size, TAck Ack) {
   TSink Sink;
   File->Parse(Lines, &Sink);
   Sum += Sink.N;
+  using TVisit = std::tuple<int, int, std::string>;
+  std::vector<std::vector<TVisit>> FromText(static_cast<size_t>(File->RecordCount()));
+  for (int I = 0; I < File->RecordCount(); ++I)
+    File->VisitRecordValues(I, [&](int F, int C, std::string_view V) { FromText[static_cast<size_t>(I)].emplace_back(F, C, V); });
   int Materialized = 0;
-  using TVisit = std::tuple<int, int, std::string_view>;
   std::vector<TVisit> OnePass, Engine;
   for (TClaimRecord* R : File->RecordList()) {
     OnePass.clear();
@@ -46,7 +50,7 @@ int Run(const uint8_t* Data, size_t Size, TAck Ack) {
       Engine.emplace_back(I, J, V);
       Sum += V.size();
     });
-    if (OnePass != Engine) std::abort();
+    if (OnePass != Engine || Engine != FromText[static_cast<size_t>(Materialized)]) std::abort();
     // Field objects on the first segments: the same values through the other path.
     if (Materialized++ < 16)
       for (TClaimField* F : R->FieldList()) {
