@@ -968,9 +968,14 @@ void TVEXAFlatFile::ReadFromStream(Classes::TStream& Stream, IVEXAFlatFileCallba
 }
 
 void TVEXAFlatFile::ReadFromFile(const std::string& AFileName, IVEXAFlatFileCallback* Callback) {
-  Classes::TMemoryStream MS;
-  MS.LoadFromFile(AFileName);
-  ReadFromStream(MS, Callback);
+  // Straight into the text the parse keeps: one buffer, no copy.
+  std::string Text;
+  {
+    Classes::TFileStream FS(AFileName, Classes::fmOpenRead | Classes::fmShareDenyWrite);
+    Text.resize(static_cast<size_t>(FS.Size()));
+    if (!Text.empty()) FS.ReadBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+  }
+  ReadFromString(std::move(Text), Callback);
 }
 
 void TVEXAFlatFile::ReadFromString(std::string S, IVEXAFlatFileCallback* Callback) {

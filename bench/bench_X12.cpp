@@ -11,6 +11,7 @@
 #include "bench/BenchMemory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -275,6 +276,32 @@ void MeasureMemory() {
   Summary().PeakGrowthBytes = static_cast<size_t>(std::max(0L, BenchMemory::PeakRssKB() - PeakBefore)) * 1024;
 }
 
+// ZOR_BENCH_X12_FILE names an interchange on disk (a 200 MB 271, say) read once more, as a file:
+// the CPU time and the growth of the peak resident size while reading it. Runs after the
+// benchmarks, so its peak does not hide theirs.
+struct TFileFigures {
+  std::string Name;
+  double Bytes = 0, Seconds = 0, PeakGrowthBytes = 0;
+  int Records = 0;
+};
+TFileFigures MeasureFile() {
+  TFileFigures R;
+  const char* Name = std::getenv("ZOR_BENCH_X12_FILE");
+  if (Name == nullptr || *Name == 0) return R;
+  R.Name = Name;
+  malloc_trim(0);
+  const long PeakBefore = BenchMemory::PeakRssKB();
+  const double T0 = CpuSeconds();
+  auto File = TVEXAFlatFile::Create<TBench271File>();
+  File->ReadFromFile(Name);
+  R.Seconds = CpuSeconds() - T0;
+  R.PeakGrowthBytes = static_cast<double>(std::max(0L, BenchMemory::PeakRssKB() - PeakBefore)) * 1024;
+  R.Records = File->RecordCount();
+  std::ifstream In(Name, std::ios::binary | std::ios::ate);
+  R.Bytes = static_cast<double>(In.tellg());
+  return R;
+}
+
 BENCHMARK(BM_MemoryScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitThroughFieldObjects)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -302,5 +329,10 @@ int main(int argc, char** argv) {
   fmt::print("memory of the parsed file: {:.1f} MB = {:.2f}x the file size (peak growth while reading {:.1f} MB = {:.2f}x)\n",
              static_cast<double>(S.MemoryBytes) / (1 << 20), static_cast<double>(S.MemoryBytes) / Size,
              static_cast<double>(S.PeakGrowthBytes) / (1 << 20), static_cast<double>(S.PeakGrowthBytes) / Size);
+  const TFileFigures F = MeasureFile();
+  if (!F.Name.empty() && F.Bytes > 0)
+    fmt::print("{}: {:.1f} MB, {} segments, read in {:.2f} s CPU, peak growth while reading {:.1f} MB = {:.2f}x\n",
+               F.Name, F.Bytes / (1 << 20), F.Records, F.Seconds, F.PeakGrowthBytes / (1 << 20),
+               F.PeakGrowthBytes / F.Bytes);
   return 0;
 }
