@@ -755,25 +755,7 @@ void TVEXAFlatFile::ClearRecords() {
   FFromTape = false;
 }
 
-void TVEXAFlatFile::ProbeClass(TParsedClass& C) {
-  FMakingCtx = FTape.Ctx;
-  try {
-    C.Probe = C.Cls->CreateForDataAt(this, AllocateRecordMemory(C.Cls->Size, C.Cls->Align));
-  } catch (...) {
-    FMakingCtx = nullptr;
-    throw;
-  }
-  FMakingCtx = nullptr;
-  const TClaimRecord& P = *C.Probe;
-  C.Head = P.FHeadDef;
-  C.Table = P.FTableDefs;
-  C.FieldCount = (P.FHeadDef ? 1 : 0) + P.FTableCount;
-  C.FromTable = !P.FFields && P.FClaimRecordType == crtVariable && P.FDefineCtx == FTape.Ctx;
-}
-
-TClaimRecord* TVEXAFlatFile::MakeTapeRecord(size_t Index) {
-  const TParsedRecord& R = *FTape.Records.At(Index);
-  const TParsedClass& C = FTape.Classes[R.Class];
+TClaimRecord* TVEXAFlatFile::MakeParsedClassRecord(const TParsedClass& C) {
   // Made as the parse would have made it: with the define context of that time.
   FMakingCtx = FTape.Ctx;
   TClaimRecord* Rec;
@@ -784,6 +766,21 @@ TClaimRecord* TVEXAFlatFile::MakeTapeRecord(size_t Index) {
     throw;
   }
   FMakingCtx = nullptr;
+  return Rec;
+}
+
+void TVEXAFlatFile::ProbeClass(TParsedClass& C) {
+  C.Probe = MakeParsedClassRecord(C);
+  const TClaimRecord& P = *C.Probe;
+  C.Head = P.FHeadDef;
+  C.Table = P.FTableDefs;
+  C.FieldCount = (P.FHeadDef ? 1 : 0) + P.FTableCount;
+  C.FromTable = !P.FFields && P.FClaimRecordType == crtVariable && P.FDefineCtx == FTape.Ctx;
+}
+
+TClaimRecord* TVEXAFlatFile::MakeTapeRecord(size_t Index) {
+  const TParsedRecord& R = *FTape.Records.At(Index);
+  TClaimRecord* Rec = MakeParsedClassRecord(FTape.Classes[R.Class]);
   Rec->OrigLineNumber = static_cast<int32_t>(R.Line);
   // The text stays where the parse found it (the record rewrites it in place while it fits).
   Rec->FClaimRecordData.Place(FTape.Text.data() + R.Begin, R.Len);

@@ -7,12 +7,17 @@
 // Ownership: a file owns its records (RecordList), a record owns its fields, a field owns its
 // sub-fields. Everything else (callbacks, helpers' files) is owned by the caller.
 //
-// Speed: a record keeps its raw text and, once read, the start of each element (recomputed after
-// every change of the text). Records of the record-identified layer usually declare their fields
-// with a static table (DefineFieldTable); their field objects are then created only when a caller
-// asks for one, while ElementView/FieldValueView/SubFieldValueView/VisitValues read values straight
-// from the text and the table. Both paths give the same values. A parse places its records and
-// their text in an arena of the file (freed by Clear and with the file).
+// Speed: a parse of a record-identified file reads the text once, finding records and element
+// separators together, and keeps the text (one buffer, taken over rather than copied when the
+// file reads a string, stream or file), one entry per record and the separators' positions. A
+// record object is made only when a caller asks for it (Record, RecordList); RecordDataView,
+// RecordNameView, RecordFieldView and VisitRecordValues read the parsed text directly. A made
+// record keeps its text where the parse found it and, once read, the start of each element
+// (recomputed after every change of the text). Records usually declare their fields with a static
+// table (DefineFieldTable); their field objects are then created only when a caller asks for one,
+// while ElementView/FieldValueView/SubFieldValueView/VisitValues read values straight from the
+// text and the table. All paths give the same values. Records made from a parse live in an arena
+// of the file (freed by Clear and with the file).
 
 #include "VEXAShared/RTL/Classes.h"
 #include "VEXAShared/RTL/SysUtils.h"
@@ -494,9 +499,6 @@ public:
   }
   // Drops the values from N on (N <= Size()).
   void Truncate(size_t N) { FSize = N; }
-  // Moves on to the start of the next block, so that what follows lies in one block.
-  void SkipToNextBlock() { Truncate((FSize + kBlock - 1) & ~(kBlock - 1)); }
-  size_t RoomInBlock() const { return kBlock - (FSize & (kBlock - 1)); }
   void Clear() { FSize = 0; }
 
 private:
@@ -699,6 +701,7 @@ private:
   void MakeAllRecords() const;
   TClaimRecord* TapeRecord(int Index) const;
   TClaimRecord* MakeTapeRecord(size_t Index);
+  TClaimRecord* MakeParsedClassRecord(const TParsedClass& C);
   // The entry of record Index while the record is not made, else none.
   const TParsedRecord* TapeEntry(int Index) const {
     if (!FFromTape || Index < 0 || static_cast<size_t>(Index) >= FTape.Records.Size()) return nullptr;
