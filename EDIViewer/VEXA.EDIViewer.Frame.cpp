@@ -6,6 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace VEXA::EDIViewer::Frame {
 
 using namespace VEXA::EDIViewer::Format;
@@ -53,6 +56,9 @@ void TfraVEXAEDIViewerFrame::ClearDisplay() {
   FMessages.clear();
   FDisplayRecords.clear();
   FDisplayed.clear();
+  FCaptionBlocks.clear();
+  FCaptionCur = nullptr;
+  FCaptionLeft = 0;
   FFieldRows.clear();
   FSelected = -1;
   FRawText.clear();
@@ -105,6 +111,10 @@ bool TfraVEXAEDIViewerFrame::LoadFromFile(const std::string& FileName) {
     FFlatFile = FFlatFileClass->Create();
     FFlatFile->Clear();
     FFlatFile->ReadFromString(FRawText, this);
+    // Formats show about one display record per record: room for all of them at once, so the
+    // lists are never copied while they grow.
+    FDisplayRecords.reserve(static_cast<size_t>(FFlatFile->RecordCount()));
+    FDisplayed.reserve(static_cast<size_t>(FFlatFile->RecordCount()));
     F->GetDisplayRecords(FFlatFile.get(), this);
     if (!FDisplayRecords.empty()) SelectRecord(FDisplayRecords.front().RecordIndex);
   }
@@ -201,8 +211,24 @@ void TfraVEXAEDIViewerFrame::AddDisplayRecord(int32_t RecordIndex, int32_t Paren
       FDisplayed[static_cast<size_t>(ParentRecordIndex)] == 0)
     ParentRecordIndex = -1;
   if (FDisplayed[static_cast<size_t>(RecordIndex)] != 0) return;  // each record is shown once
-  FDisplayRecords.push_back({RecordIndex, ParentRecordIndex, Caption});
+  FDisplayRecords.push_back({RecordIndex, ParentRecordIndex, KeepCaption(Caption)});
   FDisplayed[static_cast<size_t>(RecordIndex)] = static_cast<int32_t>(FDisplayRecords.size());
+}
+
+std::string_view TfraVEXAEDIViewerFrame::KeepCaption(std::string_view Caption) {
+  constexpr size_t kBlock = 64 * 1024;
+  if (Caption.empty()) return {};
+  if (Caption.size() > FCaptionLeft) {
+    const size_t Size = std::max(kBlock, Caption.size());
+    FCaptionBlocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
+    FCaptionCur = FCaptionBlocks.back().get();
+    FCaptionLeft = Size;
+  }
+  char* At = FCaptionCur;
+  std::memcpy(At, Caption.data(), Caption.size());
+  FCaptionCur += Caption.size();
+  FCaptionLeft -= Caption.size();
+  return {At, Caption.size()};
 }
 
 std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children(

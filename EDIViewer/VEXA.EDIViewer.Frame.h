@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VEXA::EDIViewer::Frame {
@@ -44,7 +45,7 @@ struct TVEXAEDIViewerMessage {
 struct TVEXAEDIViewerDisplayRecord {
   int32_t RecordIndex;
   int32_t ParentRecordIndex;  // -1: top level
-  std::string Caption;
+  std::string_view Caption;   // held by the frame until its display is cleared
 };
 
 struct TVEXAEDIViewerFieldRow {
@@ -132,6 +133,11 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   bool FHasOriginal = false;
   std::vector<TVEXAEDIViewerMessage> FMessages;
   std::vector<TVEXAEDIViewerDisplayRecord> FDisplayRecords;
+  // The captions' characters, in blocks that never move (no heap string per display record).
+  std::vector<std::unique_ptr<char[]>> FCaptionBlocks;
+  char* FCaptionCur = nullptr;
+  size_t FCaptionLeft = 0;
+  std::string_view KeepCaption(std::string_view Caption);
   std::vector<int32_t> FDisplayed;  // per record index: position in FDisplayRecords + 1, 0 = not shown
   int32_t FSelected = -1;
   std::vector<TVEXAEDIViewerFieldRow> FFieldRows;

@@ -184,7 +184,7 @@ TEST_F(EDIViewer, DisplayRecordsNeverFormACycle) {
   EXPECT_EQ(Parents(), (std::map<int, int>{{0, -1}, {1, 0}, {2, -1}, {3, 1}}));
   EXPECT_EQ(Frame.Children(-1).size(), 2u);
   std::string Walk;
-  for (const auto& [Depth, D] : Frame.TreeInOrder()) Walk += std::to_string(Depth) + D->Caption + " ";
+  for (const auto& [Depth, D] : Frame.TreeInOrder()) Walk += std::to_string(Depth) + std::string(D->Caption) + " ";
   EXPECT_EQ(Walk, "0a 1b 2d 0c ");
 }
 
