@@ -2,6 +2,7 @@
 
 #include "VEXAShared/RTL/SysUtils.h"
 
+#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 #include <termios.h>
 #include <unistd.h>

@@ -7,11 +7,14 @@
 #include "Client/Packages/uQuillonAppGlobals.h"
 #include "Client/Packages/uQuillonLogin.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iosfwd>
 #include <memory>
 #include <string>
+
+// The command-line parser is heavy to compile: the files that only open a session do without it.
+namespace CLI {
+class App;
+}
 
 namespace HostSession {
 
