@@ -198,6 +198,8 @@ struct TScriptExec::TState {
         return G[E->Slot].I;
       case TExprKind::Local:
         return Frame[E->Slot].I;
+      case TExprKind::Binary:  // a nested operation: straight to it, not through EvalInt's switch
+        return EvalBinaryInt(E);
       default:
         return EvalInt(E);
     }
