@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMemory.h"
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 using namespace VEXA::FlatFile;
@@ -69,14 +69,8 @@ TSummary& Summary() {
   return S;
 }
 
-double MBs(size_t Bytes, double Seconds) { return static_cast<double>(Bytes) / (1 << 20) / Seconds; }
-
-// CPU time of this thread: the machine may be shared, so wall time would measure the neighbours.
-double CpuSeconds() {
-  timespec T;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
-}
+using BenchClock::CpuSeconds;
+using BenchClock::MBs;
 
 // Visits every field (and every component of a composite field) through the string views,
 // without making record objects.

@@ -14,12 +14,13 @@
 #include "server/uVEXACachedQuery.h"
 #include "server/uVEXADatabaseAbstractLayer.h"
 
+#include "bench/BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 using namespace uVEXADatabaseAbstractLayer;
 namespace Db = ZorServer::Database;
@@ -179,33 +180,14 @@ BENCHMARK(BM_ReadQueryLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyCachedQuery)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& R : Runs)
-      if (R.run_type == Run::RT_Iteration && R.iterations > 0)
-        Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter Reporter;
+  BenchRatio::TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Ratio = [&](const char* Layer, const char* Raw, double Target) {
-    auto L = Reporter.Times.find(Layer), R = Reporter.Times.find(Raw);
-    if (L == Reporter.Times.end() || R == Reporter.Times.end() || R->second <= 0) return;
-    double X = L->second / R->second;
-    std::printf("%-20s %-12s ratio %.2fx (target within %.0fx: %s)\n", Layer, Raw, X, Target,
-                X <= Target ? "met" : "NOT met");
-  };
-  Ratio("BM_ReadQueryLayer", "BM_ReadRaw", 4);
-  Ratio("BM_ApplyCachedQuery", "BM_ApplyRaw", 3);
+  Reporter.PrintRatio("BM_ReadQueryLayer", "BM_ReadRaw", 4);
+  Reporter.PrintRatio("BM_ApplyCachedQuery", "BM_ApplyRaw", 3);
   benchmark::Shutdown();
   return 0;
 }

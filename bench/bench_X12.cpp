@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -146,14 +146,8 @@ TSummary& Summary() {
   return S;
 }
 
-double MBs(size_t Bytes, double Seconds) { return static_cast<double>(Bytes) / (1 << 20) / Seconds; }
-
-// CPU time of this thread: the machine may be shared, so wall time would measure the neighbours.
-double CpuSeconds() {
-  timespec T;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
-}
+using BenchClock::CpuSeconds;
+using BenchClock::MBs;
 
 // Minor page faults of the process so far: fresh memory touched for the first time.
 long PageFaults() {
