@@ -1,8 +1,7 @@
 #pragma once
 // The body the two HL7 model fuzzers share: parse arbitrary text with one model (header reading,
 // declared separators, segment recognition), visit every field and component from the parsed text
-// before any segment is made, then of the made segments in one pass and the engine's way (all
-// three must agree), read every field
+// before any segment is made and again from the made segments (both must agree), read every field
 // through its field object, write values holding separators into a new segment, write the file
 // and build an acknowledgement.
 #include "hl7/VEXA.HL7.FlatFile.h"
@@ -41,16 +40,14 @@ int Run(const uint8_t* Data, size_t Size, TAck Ack) {
   for (int I = 0; I < File->RecordCount(); ++I)
     File->VisitRecordValues(I, [&](int F, int C, std::string_view V) { FromText[static_cast<size_t>(I)].emplace_back(F, C, V); });
   int Materialized = 0;
-  std::vector<TVisit> OnePass, Engine;
+  std::vector<TVisit> Engine;
   for (TClaimRecord* R : File->RecordList()) {
-    OnePass.clear();
     Engine.clear();
-    VEXA::HL7::FlatFile::VisitSegmentValues(*R, [&](int I, int J, std::string_view V) { OnePass.emplace_back(I, J, V); });
     R->VisitValues([&](int I, int J, std::string_view V) {
       Engine.emplace_back(I, J, V);
       Sum += V.size();
     });
-    if (OnePass != Engine || Engine != FromText[static_cast<size_t>(Materialized)]) std::abort();
+    if (Engine != FromText[static_cast<size_t>(Materialized)]) std::abort();
     // Field objects on the first segments: the same values through the other path.
     if (Materialized++ < 16)
       for (TClaimField* F : R->FieldList()) {

@@ -140,14 +140,6 @@ void TVEXAHL7File::WriteHL7ToFile(const std::string& AFileName, std::string_view
   FS.WriteBuffer(S.data(), static_cast<int64_t>(S.size()));
 }
 
-// ---- Segments -----------------------------------------------------------------------------------
-
-void THL7Segment::ConstructWithID(bool FromData) {
-  TVEXAFlatFileRecordWithID::ConstructWithID(FromData);
-  // The fields took their separators from the owner's settings as they are now.
-  FDefineChars = Owner->CurrentDefineContext().Chars;
-}
-
 void SetTenDigitPhone(TClaimField& Phone, std::string_view PhoneNumber) {
   std::string Country, Area, Prefix, Number;
   if (!VEXA::Lib::VEXALib::ParsePhoneNum(PhoneNumber, Country, Area, Prefix, Number)) return;

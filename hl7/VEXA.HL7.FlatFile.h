@@ -12,12 +12,6 @@
 #include "VEXAShared/RTL/System.h"
 #include "VEXAShared/VEXA.FlatFile.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -120,126 +114,8 @@ class TVEXAHL7File : public VEXA::FlatFile::TVEXAFlatFileWithRecordIDs {
   HL7InfoRec FHL7Info;
 };
 
-// The base of both models' segment classes: remembers the separators its fields were declared
-// with, so that its values can be read straight from its text.
-class THL7Segment : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
- public:
-  using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
-  const char* ClassName() const override { return "THL7Segment"; }
-  void ConstructWithID(bool FromData) override;
-  // The component separator the segment's fields were declared with (its file's at creation).
-  char ComponentDelimiter() const { return FDefineChars[kHL7ComponentDelimiter]; }
-
-  // The values VisitValues gives, in the same order, read in one pass over the text without an
-  // element table: field separators found sixteen characters at a time, each composite field
-  // split into its components as it is given. Falls back to VisitValues where that reading does
-  // not apply (fields made as objects, a file whose terminator is not the field separator).
-  template <class Fn>
-  void VisitSegmentValues(Fn&& F);
-
- private:
-  template <class Fn>
-  void VisitInOnePass(Fn& F);
-  // The separators of the define context the fields took theirs from.
-  std::array<char, 4> FDefineChars{};
-};
-
-// Every value of a record: one pass for an HL7 segment, VisitValues for any other record.
-template <class Fn>
-void VisitSegmentValues(VEXA::FlatFile::TClaimRecord& Record, Fn&& F) {
-  if (auto* S = dynamic_cast<THL7Segment*>(&Record))
-    S->VisitSegmentValues(F);
-  else
-    Record.VisitValues(F);
-}
-
 // Sets "Area Code" and "Local Number" of a telephone field from a phone number in any layout
 // (ParsePhoneNum); nothing changes when the number cannot be split.
 void SetTenDigitPhone(TClaimField& Phone, std::string_view PhoneNumber);
-
-// ---- One-pass reading ---------------------------------------------------------------------------
-
-template <class Fn>
-void THL7Segment::VisitSegmentValues(Fn&& F) {
-  const VEXA::FlatFile::TVEXAFlatFile* File = Owner;
-  // Pending table fields only; a terminator other than the field separator changes where the
-  // last element ends, which the engine's own reading handles.
-  if (File == nullptr || PendingFieldDef(0) == nullptr ||
-      (File->Terminator() != 0 && File->Terminator() != File->Delimiter())) {
-    VisitValues(F);
-    return;
-  }
-  VisitInOnePass(F);
-}
-
-template <class Fn>
-void THL7Segment::VisitInOnePass(Fn& F) {
-  using VEXA::FlatFile::TClaimFieldDef;
-  const int N = FieldCount();
-  // Entry 0 is the head (or the table's first entry); the others follow entry 1 in one table.
-  const TClaimFieldDef* const Head = PendingFieldDef(0);
-  const TClaimFieldDef* const Rest = N > 1 ? PendingFieldDef(1) : nullptr;
-  auto Def = [&](int I) -> const TClaimFieldDef& { return I == 0 ? *Head : Rest[I - 1]; };
-
-  const std::string_view Text = ClaimRecordDataView();
-  const char* const P = Text.data();
-  const size_t Len = Text.size();
-  const char D = Owner->Delimiter();
-
-  if (N == 0) return;
-  int I = 0;         // field being read
-  size_t Start = 0;  // where it began
-  // The field ending at End (a field separator or the end of the text), split into its declared
-  // components: components not present are empty, those beyond the declared ones are not given.
-  // Returns false once every declared field has been given.
-  auto EndField = [&](size_t End) {
-    const char* const V = P + Start;
-    const size_t VLen = End - Start;
-    const TClaimFieldDef& FD = Def(I);
-    const int K = FD.SubFieldCount;
-    if (K == 0) {
-      F(I, -1, std::string_view(V, VLen));
-    } else {
-      const char C = FD.SubDelimiterSlot >= 0 && FD.SubDelimiterSlot < 4
-                         ? FDefineChars[static_cast<size_t>(FD.SubDelimiterSlot)]
-                         : FD.SubDelimiter;
-      size_t S = 0;
-      int J = 0;
-      while (J < K) {
-        size_t E = S;
-        while (E < VLen && V[E] != C) ++E;
-        F(I, J++, std::string_view(V + S, E - S));
-        if (E == VLen) break;
-        S = E + 1;
-      }
-      for (; J < K; ++J) F(I, J, std::string_view());
-    }
-    Start = End + 1;
-    return ++I < N;
-  };
-
-  size_t Pos = 0;
-#if defined(__SSE2__)
-  // Sixteen characters at a time: one bit per field separator, taken in order.
-  const __m128i VD = _mm_set1_epi8(D);
-  for (; Pos + 16 <= Len; Pos += 16) {
-    unsigned Mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + Pos)), VD)));
-    for (; Mask != 0; Mask &= Mask - 1)
-      if (!EndField(Pos + static_cast<size_t>(__builtin_ctz(Mask)))) return;
-  }
-#endif
-  for (; Pos < Len; ++Pos)
-    if (P[Pos] == D && !EndField(Pos)) return;
-  // The end of the text ends the last field present; the fields after it are empty.
-  if (!EndField(Len)) return;
-  for (; I < N; ++I) {
-    const int K = Def(I).SubFieldCount;
-    if (K == 0)
-      F(I, -1, std::string_view());
-    else
-      for (int J = 0; J < K; ++J) F(I, J, std::string_view());
-  }
-}
 
 }  // namespace VEXA::HL7::FlatFile

@@ -87,7 +87,7 @@ bool TVEXAHL7::IsHL7Data(const TFlatFileLines& Lines) {
 void THL7Record::ConstructWithID(bool FromData) {
   static const char kKind = 0;
   if (Owner == nullptr || !Owner->CheckOwnerKind<TVEXAHL7>(&kKind)) throw SysUtils::EInvalidCast("Invalid class typecast");
-  THL7Segment::ConstructWithID(FromData);
+  TVEXAFlatFileRecordWithID::ConstructWithID(FromData);
 }
 
 void THL7Record::SetDefaultValues() {

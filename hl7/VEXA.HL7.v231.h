@@ -44,9 +44,9 @@ class TVEXAHL7 : public VEXA::HL7::FlatFile::TVEXAHL7File {
   void AddClassesToList(VEXA::FlatFile::TVEXAFlatFileRecordWithIDClassList& List) override;
 };
 
-class THL7Record : public VEXA::HL7::FlatFile::THL7Segment {
+class THL7Record : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
  public:
-  using THL7Segment::THL7Segment;
+  using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
   const char* ClassName() const override { return "THL7Record"; }
   TVEXAHL7* TypedOwner() const { return static_cast<TVEXAHL7*>(Owner); }
   // Raises EInvalidCast when the owner is not a TVEXAHL7.

@@ -44,9 +44,9 @@ class TVEXAHL7v251 : public VEXA::HL7::FlatFile::TVEXAHL7File {
   void AddClassesToList(VEXA::FlatFile::TVEXAFlatFileRecordWithIDClassList& List) override;
 };
 
-class THL7Record : public VEXA::HL7::FlatFile::THL7Segment {
+class THL7Record : public VEXA::FlatFile::TVEXAFlatFileRecordWithID {
  public:
-  using THL7Segment::THL7Segment;
+  using TVEXAFlatFileRecordWithID::TVEXAFlatFileRecordWithID;
   const char* ClassName() const override { return "THL7Record"; }
   TVEXAHL7v251* TypedOwner() const { return static_cast<TVEXAHL7v251*>(Owner); }
   // Raises EInvalidCast when the owner is not a TVEXAHL7v251.

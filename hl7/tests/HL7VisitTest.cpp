@@ -1,7 +1,7 @@
-// Reading every value of a segment in one pass (VisitSegmentValues) against the engine's reading
-// (VisitValues): the same fields and components, in the same order, with the same text, for every
-// segment class of both models, declared separators, records made before a separator change,
-// fields made as objects, and text of any shape.
+// Every value of a segment read straight from the parsed text (VisitRecordValues, before the
+// segment is made) against the made segment's own reading (VisitValues): the same fields and
+// components, in the same order, with the same text, for every segment class of both models,
+// declared separators and text of any shape.
 
 #include "hl7/VEXA.HL7.v231.h"
 #include "hl7/VEXA.HL7.v251.h"
@@ -15,16 +15,19 @@
 
 using VEXA::FlatFile::TClaimRecord;
 using VEXA::FlatFile::TVEXAFlatFile;
-using VEXA::HL7::FlatFile::VisitSegmentValues;
 
 namespace {
 
 using TVisit = std::tuple<int, int, std::string>;
 
-std::vector<TVisit> OnePass(TClaimRecord& R) {
-  std::vector<TVisit> V;
-  VisitSegmentValues(R, [&](int I, int J, std::string_view S) { V.emplace_back(I, J, std::string(S)); });
-  return V;
+// Every segment's values read from the text; call before anything makes the segments.
+std::vector<std::vector<TVisit>> FromText(TVEXAFlatFile& F) {
+  std::vector<std::vector<TVisit>> All(static_cast<size_t>(F.RecordCount()));
+  for (int I = 0; I < F.RecordCount(); ++I)
+    F.VisitRecordValues(I, [&](int FI, int FJ, std::string_view S) {
+      All[static_cast<size_t>(I)].emplace_back(FI, FJ, std::string(S));
+    });
+  return All;
 }
 
 std::vector<TVisit> Engine(TClaimRecord& R) {
@@ -71,9 +74,11 @@ void ExpectSameOnEveryClass() {
     for (const std::string& B : Bodies()) Text += std::string(C->ClassRecordID) + B + "\r";
   F->ReadFromString(Text);
   ASSERT_EQ(F->RecordCount(), static_cast<int>(F->RecordClassList().size() * Bodies().size()));
-  for (TClaimRecord* R : F->RecordList()) {
+  const auto Read = FromText(*F);
+  for (int I = 0; I < F->RecordCount(); ++I) {
+    TClaimRecord* R = F->Record(I);
     const auto Expected = Engine(*R);
-    ASSERT_EQ(OnePass(*R), Expected) << R->ClaimRecordDataView();
+    ASSERT_EQ(Read[static_cast<size_t>(I)], Expected) << R->ClaimRecordDataView();
     ASSERT_EQ(static_cast<int>(std::get<0>(Expected.back())), R->FieldCount() - 1);
   }
 }
@@ -95,7 +100,9 @@ void ExpectSameOnRandomText(unsigned Seed) {
   }
   F->ReadFromString(Text);
   ASSERT_EQ(F->RecordCount(), 400);
-  for (TClaimRecord* R : F->RecordList()) ASSERT_EQ(OnePass(*R), Engine(*R)) << R->ClaimRecordDataView();
+  const auto Read = FromText(*F);
+  for (int I = 0; I < F->RecordCount(); ++I)
+    ASSERT_EQ(Read[static_cast<size_t>(I)], Engine(*F->Record(I))) << F->Record(I)->ClaimRecordDataView();
 }
 
 }  // namespace
@@ -116,8 +123,8 @@ TEST(HL7Visit, ValuesOfAPatientSegment) {
   using namespace VEXA::HL7::v251;
   auto F = TVEXAFlatFile::Create<TVEXAHL7v251>();
   F->ReadFromString("PID|1||12345^^^QUILLON^MR||DOE^JOHN^Q^JR~ALIAS\r");
+  const auto V = FromText(*F).at(0);
   auto* PID = static_cast<THL7PID*>(F->Record(0));
-  const auto V = OnePass(*PID);
   auto Find = [&](int I, int J) { return ValueAt(V, I, J); };
   EXPECT_EQ(Find(0, -1), "PID");
   EXPECT_EQ(Find(1, -1), "1");
@@ -135,35 +142,13 @@ TEST(HL7Visit, ValuesOfAPatientSegment) {
   EXPECT_EQ(PID->PatientName()->LastName()->GetRawValue(), "DOE");  // the field objects agree
 }
 
-TEST(HL7Visit, DeclaredSeparatorsAndSegmentsMadeBeforeAChange) {
+TEST(HL7Visit, DeclaredSeparators) {
   using namespace VEXA::HL7::v231;
   auto F = TVEXAFlatFile::Create<TVEXAHL7>();
   F->ReadFromString("MSH#*~\\&#LAB#ACME#####ADT*A01#1#P#2.3.1\rPID#1##9*8*7##DOE*JOHN^X\rPV1#1#O#A*B*C\r");
   ASSERT_EQ(F->RecordCount(), 3);
-  for (TClaimRecord* R : F->RecordList()) EXPECT_EQ(OnePass(*R), Engine(*R));
-  EXPECT_EQ(ValueAt(OnePass(*F->Record(1)), 3, 1), "8");  // split at "*"
-  EXPECT_EQ(ValueAt(OnePass(*F->Record(1)), 5, 1), "JOHN^X");
-
-  // A segment keeps the component separator it was made with.
-  VEXA::HL7::FlatFile::HL7InfoRec Info = F->HL7Info();
-  Info.ComponentDelimiter = '^';
-  F->SetHL7Info(Info);
-  THL7PV1* New = THL7PV1::Create(F.get());
-  F->AddRecord(New);
-  New->SetClaimRecordData("PV1#1#O#A^B*C");
-  EXPECT_EQ(New->ComponentDelimiter(), '^');
-  EXPECT_EQ(static_cast<THL7Record*>(F->Record(2))->ComponentDelimiter(), '*');
-  for (TClaimRecord* R : F->RecordList()) EXPECT_EQ(OnePass(*R), Engine(*R)) << R->ClaimRecordDataView();
-}
-
-TEST(HL7Visit, FieldObjectsAndAnotherTerminatorReadTheEngineWay) {
-  using namespace VEXA::HL7::v251;
-  auto F = TVEXAFlatFile::Create<TVEXAHL7v251>();
-  F->ReadFromString("OBX|1|NM|2345-7^GLUCOSE^LN||95|mg/dL\rOBX|2|NM|2160-0^CREATININE^LN||1.1|mg/dL|\r");
-  auto* OBX = static_cast<THL7OBX*>(F->Record(0));
-  OBX->ObservationValue()->SetAsString("96");  // fields made as objects
-  EXPECT_EQ(OnePass(*OBX), Engine(*OBX));
-  EXPECT_EQ(OBX->ObservationValue()->GetRawValue(), "96");
-  F->SetTerminator('\r');
-  for (TClaimRecord* R : F->RecordList()) EXPECT_EQ(OnePass(*R), Engine(*R)) << R->ClaimRecordDataView();
+  const auto Text = FromText(*F);
+  EXPECT_EQ(ValueAt(Text[1], 3, 1), "8");  // split at "*"
+  EXPECT_EQ(ValueAt(Text[1], 5, 1), "JOHN^X");
+  for (int I = 0; I < F->RecordCount(); ++I) EXPECT_EQ(Text[static_cast<size_t>(I)], Engine(*F->Record(I)));
 }
