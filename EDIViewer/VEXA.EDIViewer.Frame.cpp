@@ -25,6 +25,29 @@ class TFallbackFormat : public TVEXAEDIViewerDefaultFormatWrapper {
       : TVEXAEDIViewerDefaultFormatWrapper(Raw == rvfXML ? "XML" : "Plain Text", Raw) {}
 };
 
+// The whole file, read once into one buffer.
+std::string ReadWholeFile(const std::string& FileName) {
+  Classes::TFileStream FS(FileName, Classes::fmOpenRead);
+  std::string Text(static_cast<size_t>(FS.Size()), '\0');
+  if (!Text.empty()) FS.ReadBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+  return Text;
+}
+
+// True when the file holds exactly Text; read in blocks, so a large file is not held twice.
+bool FileHolds(const std::string& FileName, std::string_view Text) {
+  Classes::TFileStream FS(FileName, Classes::fmOpenRead);
+  if (FS.Size() != static_cast<int64_t>(Text.size())) return false;
+  constexpr size_t kBlock = 1 << 20;
+  const auto Block = std::make_unique_for_overwrite<char[]>(kBlock);
+  for (size_t At = 0; At < Text.size();) {
+    const size_t N = std::min(kBlock, Text.size() - At);
+    FS.ReadBuffer(Block.get(), static_cast<int64_t>(N));
+    if (std::memcmp(Block.get(), Text.data() + At, N) != 0) return false;
+    At += N;
+  }
+  return true;
+}
+
 // Removes a temporary file when it goes out of scope.
 struct TTempFile {
   std::string Path;
@@ -62,8 +85,11 @@ void TfraVEXAEDIViewerFrame::ClearDisplay() {
   FFieldRows.clear();
   FSelected = -1;
   FRawText.clear();
+  FRawShared = false;
   FOriginalText.clear();
   FHasOriginal = false;
+  FTreeOrdered = true;
+  FOpenPath.clear();
 }
 
 TVEXAEDIViewerFormatWrapper* TfraVEXAEDIViewerFrame::AutoDetectFileType(const std::string& Data) {
@@ -91,26 +117,32 @@ bool TfraVEXAEDIViewerFrame::LoadFromFile(const std::string& FileName) {
   FScrubberClass = nullptr;
   FFormat = nullptr;
 
-  {
-    // Straight into the raw text: the file is read once.
-    Classes::TFileStream FS(FileName, Classes::fmOpenRead);
-    FRawText.resize(static_cast<size_t>(FS.Size()));
-    if (!FRawText.empty()) FS.ReadBuffer(FRawText.data(), static_cast<int64_t>(FRawText.size()));
-  }
-
-  TVEXAEDIViewerFormatWrapper* F = AutoDetectFileType(FRawText);
+  std::string Text = ReadWholeFile(FileName);
+  TVEXAEDIViewerFormatWrapper* F = AutoDetectFileType(Text);
   if (F == nullptr) {
-    FFallback = std::make_unique<TFallbackFormat>(FRawText.find("<?xml") != std::string::npos ? rvfXML
-                                                                                              : rvfPlainText);
+    FFallback =
+        std::make_unique<TFallbackFormat>(Text.find("<?xml") != std::string::npos ? rvfXML : rvfPlainText);
     F = FFallback.get();
   }
   FFormat = F;
-  if (F->FlatFileClass()) {
+  if (F->FlatFileClass() == nullptr) {
+    FRawText = std::move(Text);
+  } else {
     FFlatFileClass = F->FlatFileClass();
     FScrubberClass = F->FlatFileScrubberClass();
     FFlatFile = FFlatFileClass->Create();
     FFlatFile->Clear();
-    FFlatFile->ReadFromString(FRawText, this);
+    // The parse takes the text. The raw view shows the text the parse kept when that is the file
+    // as it is (a parse may have made unprintable separators visible, say), so a large file is held
+    // once, not twice; otherwise it shows its own copy of the file.
+    try {
+      FFlatFile->ReadFromString(std::move(Text), this);
+    } catch (...) {
+      FRawText = ReadWholeFile(FileName);
+      throw;
+    }
+    FRawShared = FileHolds(FileName, FFlatFile->ParsedText());
+    if (!FRawShared) FRawText = ReadWholeFile(FileName);
     // Formats show about one display record per record: room for all of them at once, so the
     // lists are never copied while they grow.
     FDisplayRecords.reserve(static_cast<size_t>(FFlatFile->RecordCount()));
@@ -158,7 +190,7 @@ bool TfraVEXAEDIViewerFrame::CanScrub() const {
 
 std::string TfraVEXAEDIViewerFrame::ScrubProblem() const {
   if (FFlatFile == nullptr || FFormat == nullptr) return {};
-  return FFormat->ScrubProblem(*FFlatFile, FRawText);
+  return FFormat->ScrubProblem(*FFlatFile, RawText());
 }
 
 void TfraVEXAEDIViewerFrame::Scrub(Classes::TStream* Stream) {
@@ -177,24 +209,26 @@ void TfraVEXAEDIViewerFrame::Scrub(Classes::TStream* Stream) {
 
 void TfraVEXAEDIViewerFrame::StoreOriginal() {
   if (FHasOriginal) return;
-  FOriginalText = FRawText;
+  FOriginalText = RawText();
   FHasOriginal = true;
 }
 
 void TfraVEXAEDIViewerFrame::FormatXML() {
-  const std::string Formatted = VEXA::Xml::Lib::VEXAXmlLib::PrettyFormat(FRawText);
+  std::string Formatted = VEXA::Xml::Lib::VEXAXmlLib::PrettyFormat(std::string(RawText()));
   StoreOriginal();
   AddWarning(
       "Raw View data has been formatted and likely modified from the actual stored data.  Click Revert "
       "button to "
       "restore actual data.");
-  FRawText = Formatted;
+  FRawText = std::move(Formatted);
+  FRawShared = false;
   Notify();
 }
 
 void TfraVEXAEDIViewerFrame::Revert() {
   if (!FHasOriginal) return;
-  FRawText = FOriginalText;
+  FRawText = std::move(FOriginalText);
+  FRawShared = false;
   FOriginalText.clear();
   FHasOriginal = false;
   AddMessage("Raw View data has been reverted to original data.");
@@ -205,14 +239,29 @@ void TfraVEXAEDIViewerFrame::AddDisplayRecord(int32_t RecordIndex, int32_t Paren
                                               const std::string& Caption) {
   if (RecordIndex < 0) return;
   if (static_cast<size_t>(RecordIndex) >= FDisplayed.size())
-    FDisplayed.resize(static_cast<size_t>(RecordIndex) + 1, 0);
+    FDisplayed.resize(std::max(static_cast<size_t>(RecordIndex) + 1, FDisplayed.capacity()), 0);
   if (ParentRecordIndex == RecordIndex || ParentRecordIndex < 0 ||
       static_cast<size_t>(ParentRecordIndex) >= FDisplayed.size() ||
       FDisplayed[static_cast<size_t>(ParentRecordIndex)] == 0)
     ParentRecordIndex = -1;
   if (FDisplayed[static_cast<size_t>(RecordIndex)] != 0) return;  // each record is shown once
+  const auto Pos = static_cast<uint32_t>(FDisplayRecords.size());
+  if (FTreeOrdered) {
+    // Still depth first when the parent is on the path to the record shown before this one.
+    if (ParentRecordIndex < 0) {
+      FOpenPath.clear();
+    } else {
+      const auto ParentPos = static_cast<uint32_t>(FDisplayed[static_cast<size_t>(ParentRecordIndex)] - 1);
+      while (!FOpenPath.empty() && FOpenPath.back() > ParentPos) FOpenPath.pop_back();
+      if (FOpenPath.empty() || FOpenPath.back() != ParentPos) {
+        FTreeOrdered = false;
+        FOpenPath = {};
+      }
+    }
+    if (FTreeOrdered) FOpenPath.push_back(Pos);
+  }
   FDisplayRecords.push_back({RecordIndex, ParentRecordIndex, KeepCaption(Caption)});
-  FDisplayed[static_cast<size_t>(RecordIndex)] = static_cast<int32_t>(FDisplayRecords.size());
+  FDisplayed[static_cast<size_t>(RecordIndex)] = static_cast<int32_t>(Pos + 1);
 }
 
 std::string_view TfraVEXAEDIViewerFrame::KeepCaption(std::string_view Caption) {
@@ -240,10 +289,33 @@ std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children
 }
 
 std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewerFrame::TreeInOrder() const {
+  std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> Out;
+  Out.reserve(FDisplayRecords.size());
+  ForEachInTree([&](int Depth, const TVEXAEDIViewerDisplayRecord& D) { Out.push_back({Depth, &D}); });
+  return Out;
+}
+
+void TfraVEXAEDIViewerFrame::WalkTree(TTreeVisit Visit, void* Context) const {
+  const size_t N = FDisplayRecords.size();
+  if (FTreeOrdered) {
+    // The display order is the walk's order: only the depth is worked out, from the open path.
+    std::vector<uint32_t> Path;
+    for (size_t I = 0; I < N; ++I) {
+      const TVEXAEDIViewerDisplayRecord& D = FDisplayRecords[I];
+      if (D.ParentRecordIndex < 0) {
+        Path.clear();
+      } else {
+        const auto ParentPos = static_cast<uint32_t>(FDisplayed[static_cast<size_t>(D.ParentRecordIndex)] - 1);
+        while (!Path.empty() && Path.back() > ParentPos) Path.pop_back();
+      }
+      Visit(Context, static_cast<int>(Path.size()), D);
+      Path.push_back(static_cast<uint32_t>(I));
+    }
+    return;
+  }
   // Children as lists (first child, next sibling), built backwards so that each list keeps the
   // display order; a parent is always displayed before its children.
   constexpr uint32_t kNone = UINT32_MAX;
-  const size_t N = FDisplayRecords.size();
   std::vector<uint32_t> First(N, kNone), Next(N, kNone);
   uint32_t FirstRoot = kNone;
   for (size_t I = N; I-- > 0;) {
@@ -252,8 +324,6 @@ std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewe
     Next[I] = Head;
     Head = static_cast<uint32_t>(I);
   }
-  std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> Out;
-  Out.reserve(N);
   // Depth first without recursion: the stack holds, per open parent, the sibling that follows it.
   std::vector<uint32_t> Stack;
   uint32_t Cur = FirstRoot;
@@ -264,7 +334,7 @@ std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewe
       Stack.pop_back();
       continue;
     }
-    Out.push_back({static_cast<int>(Stack.size()), &FDisplayRecords[Cur]});
+    Visit(Context, static_cast<int>(Stack.size()), FDisplayRecords[Cur]);
     if (First[Cur] != kNone) {
       Stack.push_back(Next[Cur]);
       Cur = First[Cur];
@@ -272,7 +342,6 @@ std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TfraVEXAEDIViewe
       Cur = Next[Cur];
     }
   }
-  return Out;
 }
 
 std::vector<TVEXAEDIViewerFieldRow> TfraVEXAEDIViewerFrame::FieldRowsOf(

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace VEXA::EDIViewer::Frame {
@@ -98,7 +99,11 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   // State for the host.
   TVEXAEDIViewerFormatWrapper* CurrentFormat() const { return FFormat; }
   VEXA::FlatFile::TVEXAFlatFile* FlatFile() const { return FFlatFile.get(); }
-  const std::string& RawText() const { return FRawText; }
+  // The text as loaded (or as formatted). It is the parsed file's own text when that is the file
+  // as loaded: the frame never changes its file's records, and a host that does sees its change here.
+  std::string_view RawText() const {
+    return FRawShared ? FFlatFile->ParsedText() : std::string_view(FRawText);
+  }
   bool IsRawFormatted() const { return FHasOriginal; }
   const std::vector<TVEXAEDIViewerMessage>& Messages() const { return FMessages; }
   const std::vector<TVEXAEDIViewerDisplayRecord>& DisplayRecords() const { return FDisplayRecords; }
@@ -107,6 +112,15 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   // The whole tree depth first, each record with its depth (0: top level); no recursion, so a
   // deep hierarchy cannot exhaust the stack.
   std::vector<std::pair<int, const TVEXAEDIViewerDisplayRecord*>> TreeInOrder() const;
+  // Fn(Depth, Record) for the same walk, without making its list.
+  template <class Fn>
+  void ForEachInTree(Fn&& F) const {
+    WalkTree(
+        [](void* C, int Depth, const TVEXAEDIViewerDisplayRecord& D) {
+          (*static_cast<std::remove_reference_t<Fn>*>(C))(Depth, D);
+        },
+        const_cast<void*>(static_cast<const void*>(&F)));
+  }
 
   int32_t SelectedRecord() const { return FSelected; }
   void SelectRecord(int32_t RecordIndex);
@@ -129,6 +143,7 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   Format::TVEXAFlatFileScrubberClass FScrubberClass = nullptr;
   std::unique_ptr<VEXA::FlatFile::TVEXAFlatFile> FFlatFile;
   std::string FRawText;
+  bool FRawShared = false;  // RawText is FFlatFile's parsed text (FRawText is empty)
   std::string FOriginalText;
   bool FHasOriginal = false;
   std::vector<TVEXAEDIViewerMessage> FMessages;
@@ -139,6 +154,13 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   size_t FCaptionLeft = 0;
   std::string_view KeepCaption(std::string_view Caption);
   std::vector<int32_t> FDisplayed;  // per record index: position in FDisplayRecords + 1, 0 = not shown
+  // True while the display order is the tree's depth-first order (every record's parent lies on
+  // the path from the top level to the record shown before it): the tree is then walked in display
+  // order, with no lists. Formats that show records under the latest parent keep it true.
+  bool FTreeOrdered = true;
+  std::vector<uint32_t> FOpenPath;  // display positions on that path while FTreeOrdered
+  using TTreeVisit = void (*)(void* Context, int Depth, const TVEXAEDIViewerDisplayRecord& D);
+  void WalkTree(TTreeVisit Visit, void* Context) const;
   int32_t FSelected = -1;
   std::vector<TVEXAEDIViewerFieldRow> FFieldRows;
 };

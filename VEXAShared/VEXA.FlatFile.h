@@ -604,6 +604,9 @@ public:
   std::string_view RecordNameView(int Index) const;
   const TVEXAFlatFileRecordWithIDClassInfo* RecordClassOf(int Index) const;
   std::string_view RecordFieldView(int Index, int Field) const;
+  // The text the last parse kept and reads unmade records from; empty when that parse made its
+  // records as it went. A record made from it keeps its text there: changing that record changes it.
+  std::string_view ParsedText() const { return FTape.Text; }
   // Record(Index)->VisitValues(F), read straight from the parsed text while the record is not made.
   template <class Fn>
   void VisitRecordValues(int Index, Fn&& F);

@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -64,61 +66,93 @@ const char* KindName(TVEXAEDIViewerMessageKind K) {
 }
 
 // Output written as it is made, in blocks: a large file's tree never sits in memory as text.
+// Tree entries are put together piece by piece (no format string per entry).
 class TOut {
 public:
   ~TOut() { Flush(); }
   template <class... A>
   void Print(fmt::format_string<A...> F, A&&... Args) {
-    fmt::format_to(std::back_inserter(FBuf), F, std::forward<A>(Args)...);
-    if (FBuf.size() >= kBlock) Flush();
+    fmt::memory_buffer B;
+    fmt::format_to(std::back_inserter(B), F, std::forward<A>(Args)...);
+    Put(std::string_view(B.data(), B.size()));
   }
   void Put(std::string_view S) {
-    FBuf.append(S.data(), S.data() + S.size());
-    if (FBuf.size() >= kBlock) Flush();
+    std::memcpy(Room(S.size()), S.data(), S.size());
+    FLen += S.size();
   }
-  void Put(char C) { FBuf.push_back(C); }
+  void Put(char C) {
+    *Room(1) = C;
+    ++FLen;
+  }
+  void Int(int64_t V) {
+    char* At = Room(24);
+    FLen += static_cast<size_t>(std::to_chars(At, At + 24, V).ptr - At);
+  }
   void Spaces(size_t N) {
-    for (size_t I = 0; I < N; ++I) FBuf.push_back(' ');
+    std::memset(Room(N), ' ', N);
+    FLen += N;
   }
-  // A JSON string.
+  // A JSON string: runs of plain characters are copied at once.
   void Json(std::string_view S) {
-    FBuf.push_back('"');
-    for (char C : S) {
-      const unsigned char U = static_cast<unsigned char>(C);
-      switch (C) {
-        case '"':
-          Put("\\\"");
-          break;
-        case '\\':
-          Put("\\\\");
-          break;
-        case '\n':
-          Put("\\n");
-          break;
-        case '\r':
-          Put("\\r");
-          break;
-        case '\t':
-          Put("\\t");
-          break;
-        default:
-          if (U < 0x20 || U >= 0x80)
-            fmt::format_to(std::back_inserter(FBuf), "\\u{:04x}", U);  // record text is 8-bit: bytes above 127 as Latin-1
-          else
-            FBuf.push_back(C);
-      }
+    Put('"');
+    size_t Run = 0;
+    for (size_t I = 0; I < S.size(); ++I) {
+      const unsigned char U = static_cast<unsigned char>(S[I]);
+      if (U >= 0x20 && U < 0x80 && U != '"' && U != '\\') continue;
+      Put(S.substr(Run, I - Run));
+      Run = I + 1;
+      Escape(U);
     }
-    FBuf.push_back('"');
-    if (FBuf.size() >= kBlock) Flush();
+    Put(S.substr(Run));
+    Put('"');
   }
   void Flush() {
-    std::cout.write(FBuf.data(), static_cast<std::streamsize>(FBuf.size()));
-    FBuf.clear();
+    std::cout.write(FBuf.get(), static_cast<std::streamsize>(FLen));
+    FLen = 0;
   }
 
 private:
-  static constexpr size_t kBlock = 1 << 16;
-  fmt::memory_buffer FBuf;
+  // Where N more characters go: the block is written out first when they do not fit.
+  char* Room(size_t N) {
+    if (FCap - FLen < N) [[unlikely]]
+      MakeRoom(N);
+    return FBuf.get() + FLen;
+  }
+  [[gnu::noinline]] void MakeRoom(size_t N) {
+    Flush();
+    if (N > FCap) {
+      FCap = N;
+      FBuf = std::make_unique_for_overwrite<char[]>(FCap);
+    }
+  }
+  void Escape(unsigned char U) {
+    switch (U) {
+      case '"':
+        Put("\\\"");
+        break;
+      case '\\':
+        Put("\\\\");
+        break;
+      case '\n':
+        Put("\\n");
+        break;
+      case '\r':
+        Put("\\r");
+        break;
+      case '\t':
+        Put("\\t");
+        break;
+      default: {
+        // Record text is 8-bit: bytes above 127 as Latin-1.
+        constexpr char kHex[] = "0123456789abcdef";
+        const char Code[] = {'\\', 'u', '0', '0', kHex[U >> 4], kHex[U & 15]};
+        Put(std::string_view(Code, sizeof Code));
+      }
+    }
+  }
+  size_t FCap = 1 << 16;
+  size_t FLen = 0;
+  std::unique_ptr<char[]> FBuf = std::make_unique_for_overwrite<char[]>(FCap);
 };
 
 // The text tree is indented by depth up to this depth; deeper records are indented as much and
@@ -197,19 +231,24 @@ void View(const TViewOptions& O) {
                           Frame.FlatFile()->RecordCount()));
     Frame.SelectRecord(O.Record);
   }
-  const auto Tree = Frame.TreeInOrder();
   TOut Out;
   if (!O.Json) {
     Out.Print("Format: {}\n", Frame.CurrentFormat()->FormatName());
     for (const auto& M : Frame.Messages()) Out.Print("{}: {}\n", KindName(M.Kind), M.Text);
     Out.Print("Records: {}\n", Frame.FlatFile()->RecordCount());
-    for (const auto& [Depth, D] : Tree) {
+    Frame.ForEachInTree([&](int Depth, const TVEXAEDIViewerDisplayRecord& D) {
       Out.Spaces(2 * static_cast<size_t>(std::min(Depth, kMaxIndentDepth)));
-      Out.Print("[{}] ", D->RecordIndex);
-      Out.Put(D->Caption);
-      if (Depth > kMaxIndentDepth) Out.Print(" (depth {})", Depth);
+      Out.Put('[');
+      Out.Int(D.RecordIndex);
+      Out.Put("] ");
+      Out.Put(D.Caption);
+      if (Depth > kMaxIndentDepth) {
+        Out.Put(" (depth ");
+        Out.Int(Depth);
+        Out.Put(')');
+      }
       Out.Put('\n');
-    }
+    });
     if (O.Record >= 0) {
       Out.Print("Record {}:\n", O.Record);
       for (const auto& R : Frame.FieldRows()) Out.Print("  {:<6} {:<50} {}\n", R.Number, R.Name, R.Value);
@@ -228,12 +267,19 @@ void View(const TViewOptions& O) {
   }
   // The tree as a flat list in display order: a tool rebuilds it from "parent" (or "depth").
   Out.Print("],\"records\":{},\"tree\":[", Frame.FlatFile()->RecordCount());
-  for (size_t I = 0; I < Tree.size(); ++I) {
-    Out.Print("{}{{\"record\":{},\"parent\":{},\"depth\":{},\"caption\":", I ? "," : "",
-              Tree[I].second->RecordIndex, Tree[I].second->ParentRecordIndex, Tree[I].first);
-    Out.Json(Tree[I].second->Caption);
+  bool First = true;
+  Frame.ForEachInTree([&](int Depth, const TVEXAEDIViewerDisplayRecord& D) {
+    Out.Put(First ? "{\"record\":" : ",{\"record\":");
+    First = false;
+    Out.Int(D.RecordIndex);
+    Out.Put(",\"parent\":");
+    Out.Int(D.ParentRecordIndex);
+    Out.Put(",\"depth\":");
+    Out.Int(Depth);
+    Out.Put(",\"caption\":");
+    Out.Json(D.Caption);
     Out.Put('}');
-  }
+  });
   Out.Put("]");
   if (O.Record >= 0) {
     Out.Print(",\"record\":{{\"index\":{},\"fields\":[", O.Record);

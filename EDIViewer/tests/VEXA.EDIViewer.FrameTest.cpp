@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <numeric>
+#include <random>
 
 using namespace VEXA::EDIViewer::Format;
 using namespace VEXA::EDIViewer::Frame;
@@ -211,6 +214,64 @@ TEST_F(EDIViewer, DeepHierarchiesAreWalkedWithoutRecursion) {
   EXPECT_EQ(Walk[3 + N - 1].first, N - 1);
 }
 
+// The walk is depth first with siblings in display order for any parents a format names. Most
+// formats name a parent on the path to the record shown last, which keeps the display order the
+// walk's order; a parent off that path (closed earlier), one not shown yet, or repeated records
+// must still give the same walk. Record numbers are not display positions.
+TEST_F(EDIViewer, TreeWalkIsDepthFirstForAnyParents) {
+  std::mt19937 Rng(20);
+  int OnPathRounds = 0, OffPathRounds = 0;
+  for (int Round = 0; Round < 400; ++Round) {
+    TfraVEXAEDIViewerFrame F;
+    const int N = 1 + Round % 48;
+    std::vector<int> Numbers(static_cast<size_t>(3 * N));
+    std::iota(Numbers.begin(), Numbers.end(), 0);
+    std::shuffle(Numbers.begin(), Numbers.end(), Rng);
+    std::vector<int> Path, Shown;  // record numbers on the path to the last record, in display order
+    bool OffPath = false;
+    for (int I = 0; I < N; ++I) {
+      const int Rec = Numbers[static_cast<size_t>(I)];
+      int Parent = -1;
+      const unsigned Pick = Rng() % 16;
+      if (Pick == 0 && !Shown.empty()) {
+        Parent = Shown[Rng() % Shown.size()];  // any record shown before
+        OffPath = OffPath || std::find(Path.begin(), Path.end(), Parent) == Path.end();
+      } else if (Pick == 1) {
+        Parent = Numbers[static_cast<size_t>(N + static_cast<int>(Rng() % static_cast<unsigned>(2 * N)))];
+      } else if (Pick == 2 && !Shown.empty()) {
+        F.AddDisplayRecord(Shown[Rng() % Shown.size()], -1, "again");  // shown once only
+        continue;
+      } else if (Pick > 4 && !Path.empty()) {
+        Parent = Path[Rng() % Path.size()];
+      }
+      F.AddDisplayRecord(Rec, Parent, "r" + std::to_string(Rec));
+      if (F.DisplayRecords().back().ParentRecordIndex < 0) Path.clear();
+      while (!Path.empty() && Path.back() != F.DisplayRecords().back().ParentRecordIndex) Path.pop_back();
+      Path.push_back(Rec);
+      Shown.push_back(Rec);
+    }
+    (OffPath ? OffPathRounds : OnPathRounds)++;
+    std::string Expected;
+    std::function<void(int, int)> Visit = [&](int Parent, int Depth) {
+      for (const TVEXAEDIViewerDisplayRecord* D : F.Children(Parent)) {
+        Expected += std::to_string(Depth) + std::string(D->Caption) + " ";
+        Visit(D->RecordIndex, Depth + 1);
+      }
+    };
+    Visit(-1, 0);
+    std::string Walk, Listed;
+    F.ForEachInTree([&](int Depth, const TVEXAEDIViewerDisplayRecord& D) {
+      Walk += std::to_string(Depth) + std::string(D.Caption) + " ";
+    });
+    for (const auto& [Depth, D] : F.TreeInOrder()) Listed += std::to_string(Depth) + std::string(D->Caption) + " ";
+    SCOPED_TRACE(Round);
+    EXPECT_EQ(Walk, Expected);
+    EXPECT_EQ(Listed, Expected);
+  }
+  EXPECT_GT(OnPathRounds, 50);
+  EXPECT_GT(OffPathRounds, 50);
+}
+
 TEST_F(EDIViewer, FieldRowsNumberSubFields) {
   ASSERT_TRUE(Frame.LoadFromString(X12v5010Samples::k271));
   Frame.SelectRecord(13);  // EB*1*IND*30^1*HM*GOLD PLAN
@@ -277,6 +338,41 @@ TEST_F(EDIViewer, XmlFormattingAndRevert) {
   Frame.Revert();
   EXPECT_EQ(Frame.RawText(), Xml);
   EXPECT_EQ(Texts(vmkMessage).back(), "Raw View data has been reverted to original data.");
+}
+
+// The raw view is the file as loaded. When the parse kept the text as it is, the view is the
+// parsed file's own text (a large file is held once); when the parse changed it (unprintable
+// separators made visible), the view keeps its own copy of the file.
+TEST_F(EDIViewer, RawTextIsTheFileAsLoaded) {
+  std::string Unprintable = X12v5010Samples::k271;
+  std::replace(Unprintable.begin(), Unprintable.end(), '*', '\x1d');
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    bool Shared;
+  } const Cases[] = {{"printable separators", X12v5010Samples::k271, true},
+                     {"unprintable element separator", Unprintable, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(Frame.LoadFromString(C.Data));
+    ASSERT_NE(Frame.FlatFile(), nullptr);
+    EXPECT_EQ(Frame.RawText(), C.Data);
+    const std::string_view Parsed = Frame.FlatFile()->ParsedText();
+    EXPECT_EQ(Frame.RawText().data() == Parsed.data(), C.Shared);
+    EXPECT_EQ(Parsed == C.Data, C.Shared);
+    EXPECT_EQ(Frame.DisplayRecords()[5].Caption, "NM1: ACME HEALTH PLAN");
+    // The next load shows its own text, parsed or not.
+    ASSERT_TRUE(Frame.LoadFromString("just some text\n"));
+    EXPECT_EQ(Frame.RawText(), "just some text\n");
+    ASSERT_TRUE(Frame.LoadFromString(C.Data));
+    ASSERT_TRUE(Frame.LoadFromString(X12v5010Samples::k999));
+    EXPECT_EQ(Frame.RawText(), X12v5010Samples::k999);
+    // Revert brings back the text as stored, shared or not.
+    ASSERT_TRUE(Frame.LoadFromString(C.Data));
+    Frame.StoreOriginal();
+    Frame.Revert();
+    EXPECT_EQ(Frame.RawText(), C.Data);
+  }
 }
 
 TEST_F(EDIViewer, ClipboardLoadAsksBeforeReplacing) {

@@ -221,6 +221,48 @@ TEST_F(ZorEdi, ADeepHierarchyPrintsInLinearSize) {
   EXPECT_EQ(Tree[kDepth + 2]["parent"], kDepth + 1);
 }
 
+// An HL naming a parent whose subtree was left earlier: the tree still lists each record under its
+// parent, depth first with siblings in file order, in text and JSON alike. Captions reach JSON
+// escaped (quotes, backslashes, control characters, 8-bit bytes as Latin-1) and text as they are.
+TEST_F(ZorEdi, ViewListsTheTreeDepthFirstWithCaptionsEscaped) {
+  const std::string Name = "O\"BRIEN\\X\xE9\tY\x01";
+  const std::string Data =
+      "ISA*00*          *00*          *ZZ*A              *ZZ*B              *240105*0931*^*00501*000000202*0*T*:~"
+      "GS*HB*A*B*20240105*0931*202*X*005010X279A1~ST*271*0001*005010X279A1~"
+      "HL*1**20*1~HL*2*1*21*1~HL*3*2*22*0~NM1*IL*1*A~"  // records 3 to 6
+      "HL*4*1*21*1~HL*5*2*22*0~NM1*IL*1*" + Name + "~"   // 7 to 9: HL 5 goes back under HL 2
+      "SE*9*0001~GE*1*202~IEA*1*000000202~";
+  const fs::path In = Temp / "back-to-an-earlier-parent.x12";
+  std::ofstream(In, std::ios::binary) << Data;
+  struct TNode {
+    int Record, Parent, Depth;
+  } const Expected[] = {{0, -1, 0}, {1, -1, 0}, {2, -1, 0}, {3, -1, 0}, {4, 3, 1},  {5, 4, 2},  {6, 5, 3},
+                        {8, 4, 2},  {9, 8, 3},  {7, 3, 1},  {10, -1, 0}, {11, -1, 0}, {12, -1, 0}};
+
+  const TRun Json = Zor("view '" + In.string() + "' --json");
+  ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
+  EXPECT_NE(Json.Out.find(R"("caption":"NM1: O\"BRIEN\\X\u00e9\tY\u0001")"), std::string::npos) << Json.Out;
+  const nlohmann::json Tree = nlohmann::json::parse(Json.Out)["tree"];
+  ASSERT_EQ(Tree.size(), std::size(Expected));
+  for (size_t I = 0; I < std::size(Expected); ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(Tree[I]["record"], Expected[I].Record);
+    EXPECT_EQ(Tree[I]["parent"], Expected[I].Parent);
+    EXPECT_EQ(Tree[I]["depth"], Expected[I].Depth);
+  }
+  EXPECT_EQ(Tree[8]["caption"], "NM1: O\"BRIEN\\X\u00e9\tY\x01");
+
+  const TRun Text = Zor("view '" + In.string() + "'");
+  ASSERT_EQ(Text.ExitCode, 0) << Text.Err;
+  const std::vector<std::string> L = Lines(Text.Out);
+  ASSERT_GE(L.size(), 3 + std::size(Expected));
+  for (size_t I = 0; I < std::size(Expected); ++I)
+    EXPECT_EQ(L[3 + I].substr(0, L[3 + I].find(']') + 1),
+              std::string(2 * static_cast<size_t>(Expected[I].Depth), ' ') + "[" +
+                  std::to_string(Expected[I].Record) + "]");
+  EXPECT_EQ(L[3 + 8], "      [9] NM1: " + Name);
+}
+
 // Segments ended by line breaks instead of "~" (the ISA line is then 105 characters long): the
 // viewer reads every element whole, and pretty keeps one segment per line.
 TEST_F(ZorEdi, LineBreakTerminatedInterchangesKeepEveryCharacter) {
