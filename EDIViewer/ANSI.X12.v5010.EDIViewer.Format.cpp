@@ -3,7 +3,9 @@
 #include "Shared/Main/ANSI.X12.v5010.Include.Segments.h"
 #include "VEXAShared/RTL/SysUtils.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 using VEXA::FlatFile::TVEXAFlatFileRecordWithID;
 using VEXA::FlatFile::TVEXAFlatFileRecordWithIDClass;
@@ -58,7 +60,26 @@ std::string TANSIEDIViewerFormat::ScrubProblem(const TVEXAFlatFile& File, std::s
 void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
                                              IVEXAEDIViewerFrameCallback* Callback) const {
   if (FlatFile == nullptr || Callback == nullptr) return;
+  // The record of each HL number: numbers up to the record count (usually 1, 2, 3 ...) in a table,
+  // any others in a map.
+  const int64_t InTable = FlatFile->RecordCount();
+  std::vector<int32_t> HLTable;  // record + 1, 0 = none
   std::unordered_map<int64_t, int32_t> HLs;
+  auto FindHL = [&](int64_t ID) -> int32_t {
+    if (ID >= 0 && ID <= InTable)
+      return static_cast<size_t>(ID) < HLTable.size() ? HLTable[static_cast<size_t>(ID)] - 1 : -1;
+    const auto It = HLs.find(ID);
+    return It == HLs.end() ? -1 : It->second;
+  };
+  auto StoreHL = [&](int64_t ID, int32_t Record) {
+    if (ID < 0 || ID > InTable) {
+      HLs[ID] = Record;
+      return;
+    }
+    if (static_cast<size_t>(ID) >= HLTable.size())
+      HLTable.resize(std::max(static_cast<size_t>(ID) + 1, 2 * HLTable.size()), 0);
+    HLTable[static_cast<size_t>(ID)] = Record + 1;
+  };
   int32_t CurrentParent = -1;
   const TVEXAFlatFileRecordWithIDClass SEClass = TX12v5010SE::Class();
   const TVEXAFlatFileRecordWithIDClass HLClass = TX12v5010HL::Class();
@@ -82,11 +103,9 @@ void TANSIEDIViewerFormat::GetDisplayRecords(TVEXAFlatFile* FlatFile,
       int32_t Parent = -1;
       int64_t ID = 0, ParentID = 0;
       const bool HasID = SysUtils::TryStrToInt64(FlatFile->RecordFieldView(I, 1), ID);
-      if (SysUtils::TryStrToInt64(FlatFile->RecordFieldView(I, 2), ParentID) && !(HasID && ParentID == ID)) {
-        auto It = HLs.find(ParentID);
-        if (It != HLs.end()) Parent = It->second;
-      }
-      if (HasID) HLs[ID] = I;
+      if (SysUtils::TryStrToInt64(FlatFile->RecordFieldView(I, 2), ParentID) && !(HasID && ParentID == ID))
+        Parent = FindHL(ParentID);
+      if (HasID) StoreHL(ID, I);
       Callback->AddDisplayRecord(I, Parent, Caption);
       CurrentParent = I;
     } else {

@@ -82,6 +82,7 @@ void TfraVEXAEDIViewerFrame::ClearDisplay() {
   FCaptionBlocks.clear();
   FCaptionCur = nullptr;
   FCaptionLeft = 0;
+  FRecentCaptions.fill({});
   FFieldRows.clear();
   FSelected = -1;
   FRawText.clear();
@@ -267,6 +268,12 @@ void TfraVEXAEDIViewerFrame::AddDisplayRecord(int32_t RecordIndex, int32_t Paren
 std::string_view TfraVEXAEDIViewerFrame::KeepCaption(std::string_view Caption) {
   constexpr size_t kBlock = 64 * 1024;
   if (Caption.empty()) return {};
+  // Most captions are a record's name and repeat: one kept recently with the same length and ends
+  // is used again.
+  std::string_view& Recent = FRecentCaptions[(Caption.size() * 31 + static_cast<unsigned char>(Caption.front()) * 7 +
+                                              static_cast<unsigned char>(Caption.back())) %
+                                             FRecentCaptions.size()];
+  if (Recent == Caption) return Recent;
   if (Caption.size() > FCaptionLeft) {
     const size_t Size = std::max(kBlock, Caption.size());
     FCaptionBlocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
@@ -277,7 +284,8 @@ std::string_view TfraVEXAEDIViewerFrame::KeepCaption(std::string_view Caption) {
   std::memcpy(At, Caption.data(), Caption.size());
   FCaptionCur += Caption.size();
   FCaptionLeft -= Caption.size();
-  return {At, Caption.size()};
+  Recent = {At, Caption.size()};
+  return Recent;
 }
 
 std::vector<const TVEXAEDIViewerDisplayRecord*> TfraVEXAEDIViewerFrame::Children(

@@ -12,6 +12,7 @@
 #include "EDIViewer/VEXA.EDIViewer.Format.h"
 #include "VEXAShared/RTL/Classes.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,6 +153,7 @@ class TfraVEXAEDIViewerFrame : public Format::IVEXAEDIViewerFrameCallback,
   std::vector<std::unique_ptr<char[]>> FCaptionBlocks;
   char* FCaptionCur = nullptr;
   size_t FCaptionLeft = 0;
+  std::array<std::string_view, 64> FRecentCaptions{};  // captions kept lately, by length and ends
   std::string_view KeepCaption(std::string_view Caption);
   std::vector<int32_t> FDisplayed;  // per record index: position in FDisplayRecords + 1, 0 = not shown
   // True while the display order is the tree's depth-first order (every record's parent lies on

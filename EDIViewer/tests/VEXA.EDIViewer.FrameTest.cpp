@@ -178,6 +178,46 @@ TEST_F(EDIViewer, HierarchicalParentsThatCannotBeFollowedAreTopLevel) {
   }
 }
 
+// HL numbers need not run 1, 2, 3 ...: numbers far above the record count and negative ones are
+// followed as parents too, and a number used again names its latest HL.
+TEST_F(EDIViewer, HierarchicalNumbersOfAnySizeAreFollowed) {
+  const std::string Text =
+      "ISA*00*          *00*          *ZZ*A              *ZZ*B              "
+      "*240105*0931*^*00501*000000202*0*T*:~\n"
+      "GS*HB*A*B*20240105*0931*202*X*005010X279A1~\nST*271*0001*005010X279A1~\n"
+      "HL*900000000001**20*1~\n"     // 3
+      "HL*-7*900000000001*21*1~\n"   // 4: under record 3
+      "HL*2*-7*22*0~\n"              // 5: under record 4
+      "HL*900000000001**20*1~\n"     // 6: the number again
+      "HL*8*900000000001*22*0~\n"    // 7: under record 6
+      "HL*9*2*22*0~\n"               // 8: under record 5
+      "SE*8*0001~\nGE*1*202~\nIEA*1*000000202~\n";
+  ASSERT_TRUE(Frame.LoadFromString(Text));
+  const std::map<int, int> P = Parents();
+  EXPECT_EQ(P.at(3), -1);
+  EXPECT_EQ(P.at(4), 3);
+  EXPECT_EQ(P.at(5), 4);
+  EXPECT_EQ(P.at(6), -1);
+  EXPECT_EQ(P.at(7), 6);
+  EXPECT_EQ(P.at(8), 5);
+}
+
+// Captions are kept as given. Repeated ones (a record's name, mostly) are kept once; captions of
+// the same length and ends but other middles stay apart.
+TEST_F(EDIViewer, CaptionsAreKeptAsGiven) {
+  const std::vector<std::string> Captions = {"HL", "NM1: SMITH", "HL", "NM1: SMYTH", "NM1: SMITH", "",
+                                             "EB", "NM1: SMYTH", std::string(70000, 'x'), "HL"};
+  for (size_t I = 0; I < Captions.size(); ++I) Frame.AddDisplayRecord(static_cast<int32_t>(I), -1, Captions[I]);
+  const auto& D = Frame.DisplayRecords();
+  ASSERT_EQ(D.size(), Captions.size());
+  for (size_t I = 0; I < Captions.size(); ++I) EXPECT_EQ(D[I].Caption, Captions[I]) << I;
+  EXPECT_EQ(D[0].Caption.data(), D[9].Caption.data());
+  // A new load starts afresh: nothing kept before is handed out again.
+  ASSERT_TRUE(Frame.LoadFromString(X12v5010Samples::k271));
+  EXPECT_EQ(Frame.DisplayRecords()[4].Caption, "HL");
+  EXPECT_EQ(Frame.DisplayRecords()[5].Caption, "NM1: ACME HEALTH PLAN");
+}
+
 TEST_F(EDIViewer, DisplayRecordsNeverFormACycle) {
   // A format may name any parent; one that is not displayed yet, or the record itself, is ignored.
   Frame.AddDisplayRecord(0, 1, "a");
