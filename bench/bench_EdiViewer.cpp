@@ -99,7 +99,7 @@ struct TFileFigures {
   std::string Name, Problem;
   double Bytes = 0;
   int Records = 0;
-  std::vector<double> ParseCpu, ParsePeakKB, ViewCpu, ViewPeakKB;
+  std::vector<double> ParseCpu, ParsePeakKB, ViewCpu, ViewSystemCpu, ViewPeakKB;
 };
 
 // One read and parse of the file in a fresh child: its thread CPU time and the child's peak.
@@ -147,6 +147,7 @@ bool ViewInChild(const std::string& Zor, const std::string& Name, TFileFigures& 
   rusage U{};
   if (wait4(Pid, &Status, 0, &U) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return false;
   F.ViewCpu.push_back(Seconds(U.ru_utime) + Seconds(U.ru_stime));
+  F.ViewSystemCpu.push_back(Seconds(U.ru_stime));
   F.ViewPeakKB.push_back(static_cast<double>(U.ru_maxrss));
   return true;
 }
@@ -184,6 +185,11 @@ void PrintFile(const TFileFigures& F) {
              ParsePeak / (1 << 20), ParsePeak / F.Bytes);
   fmt::print("zor edi view --json       {:6.2f} s CPU = {:.2f}x the parse, peak {:7.1f} MB = {:.2f}x the file\n", View,
              View / Parse, ViewPeak / (1 << 20), ViewPeak / F.Bytes);
+  // The system part (page faults, reading the file) swings most when the machine is busy.
+  std::string Runs;
+  for (size_t I = 0; I < F.ViewCpu.size(); ++I)
+    Runs += fmt::format("{}{:.2f} s ({:.2f} s system)", I ? ", " : "", F.ViewCpu[I], F.ViewSystemCpu[I]);
+  fmt::print("  zor runs: {}; parse runs: {:.2f} s\n", Runs, fmt::join(F.ParseCpu, " s, "));
 }
 
 struct TBest {

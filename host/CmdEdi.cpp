@@ -269,8 +269,9 @@ void View(const TViewOptions& O) {
   Out.Print("],\"records\":{},\"tree\":[", Frame.FlatFile()->RecordCount());
   bool First = true;
   Frame.ForEachInTree([&](int Depth, const TVEXAEDIViewerDisplayRecord& D) {
-    Out.Put(First ? "{\"record\":" : ",{\"record\":");
+    if (!First) Out.Put(',');
     First = false;
+    Out.Put("{\"record\":");
     Out.Int(D.RecordIndex);
     Out.Put(",\"parent\":");
     Out.Int(D.ParentRecordIndex);
