@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -53,6 +54,59 @@ std::string_view NthComponent(std::string_view P, char D, int Index) {
   size_t End = Start;
   while (End < N && Data[End] != D) ++End;
   return P.substr(Start, End - Start);
+}
+
+// Finds one character in sixty-four at a time: a bit for each place it stands.
+class TCharMatcher {
+public:
+  explicit TCharMatcher(char C) : FC(C) {
+#if defined(__SSE2__)
+    FNeed = _mm_set1_epi8(C);
+#endif
+  }
+  uint64_t Mask64(const char* P) const {
+#if defined(__SSE2__)
+    return Bits(P) | Bits(P + 16) << 16 | Bits(P + 32) << 32 | Bits(P + 48) << 48;
+#else
+    uint64_t M = 0;
+    for (int K = 0; K < 64; ++K) M |= static_cast<uint64_t>(P[K] == FC) << K;
+    return M;
+#endif
+  }
+
+private:
+#if defined(__SSE2__)
+  uint64_t Bits(const char* P) const {
+    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, FNeed)));
+  }
+  __m128i FNeed;
+#endif
+  char FC;
+};
+
+// Set bits of Mask (the processor's instruction when the build may use it).
+inline unsigned CountBits(uint64_t Mask) {
+#if defined(__POPCNT__)
+  return static_cast<unsigned>(std::popcount(Mask));
+#else
+  Mask = Mask - ((Mask >> 1) & 0x5555555555555555ull);
+  Mask = (Mask & 0x3333333333333333ull) + ((Mask >> 2) & 0x3333333333333333ull);
+  Mask = (Mask + (Mask >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>((Mask * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+// Writes Base plus the place of every set bit of Mask to Out, in order, and returns how many.
+// Out has room for 72 entries: the positions are written eight at a time, past the last one.
+inline unsigned FlattenBits(uint32_t* Out, uint32_t Base, uint64_t Mask) {
+  const unsigned N = CountBits(Mask);
+  for (unsigned K = 0; K < N; K += 8)
+    for (int J = 0; J < 8; ++J) {
+      *Out++ = Base + static_cast<uint32_t>(std::countr_zero(Mask));
+      Mask &= Mask - 1;
+    }
+  return N;
 }
 
 }  // namespace
@@ -776,6 +830,11 @@ void TVEXAFlatFile::ProbeClass(TParsedClass& C) {
   C.Table = P.FTableDefs;
   C.FieldCount = (P.FHeadDef ? 1 : 0) + P.FTableCount;
   C.FromTable = !P.FFields && P.FClaimRecordType == crtVariable && P.FDefineCtx == FTape.Ctx;
+  C.Shapes.resize(static_cast<size_t>(C.FieldCount));
+  for (int I = 0; I < C.FieldCount; ++I) {
+    const TClaimFieldDef& D = C.Def(I);
+    C.Shapes[static_cast<size_t>(I)] = {D.SubFieldCount, Detail::SubDelimiterOf(D, FTape.Ctx)};
+  }
 }
 
 TClaimRecord* TVEXAFlatFile::MakeTapeRecord(size_t Index) {
@@ -1063,10 +1122,17 @@ public:
       auto It = FLong.find(ID);
       return It == FLong.end() ? -1 : It->second;
     }
-    for (size_t I = Hash(Key);; I = (I + 1) & FMask) {
-      if (FSlots[I].second < 0) return -1;
-      if (FSlots[I].first == Key) return FSlots[I].second;
-    }
+    return FindKey(Key);
+  }
+  // The same for the Len characters at ID, of which Avail (>= Len) may be read.
+  int Find(const char* ID, size_t Len, size_t Avail) const {
+    if (Len > 7 || Avail < 8) return Find(std::string_view(ID, Len));
+    // Eight characters read at once, those beyond the identifier masked off (as Pack lays them).
+    uint64_t Word;
+    std::memcpy(&Word, ID, 8);
+    if constexpr (std::endian::native != std::endian::little) return Find(std::string_view(ID, Len));
+    const uint64_t Keep = Len == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (Len + 1))) - 1;
+    return FindKey(((Word << 8) & Keep) | Len);
   }
 
 private:
@@ -1075,6 +1141,12 @@ private:
     Key = S.size();
     for (size_t I = 0; I < S.size(); ++I) Key |= static_cast<uint64_t>(static_cast<unsigned char>(S[I])) << (8 * (I + 1));
     return true;
+  }
+  int FindKey(uint64_t Key) const {
+    for (size_t I = Hash(Key);; I = (I + 1) & FMask) {
+      if (FSlots[I].second < 0) return -1;
+      if (FSlots[I].first == Key) return FSlots[I].second;
+    }
   }
   size_t Hash(uint64_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
 
@@ -1205,52 +1277,56 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
   FTape.Classes.assign(FRecordClassList.size(), TParsedClass());
   auto& Records = FTape.Records;
   auto& Seps = FTape.Seps;
-  constexpr size_t kSepBlock = std::remove_reference_t<decltype(Seps)>::kBlock;
-  constexpr uint32_t kNone = UINT32_MAX;
+  // Separators kept for one record at most (with room for a chunk's more, it fits one block).
+  constexpr size_t kMaxSeps = std::remove_reference_t<decltype(Seps)>::kBlock - 128;
+  constexpr size_t kChunkRoom = 64 + 8;  // what FlattenBits may write
 
-  const char* P = Lines.Buffer().data();
-  // The record being read: where it starts, its first separator, where its identifier ends.
+  const std::string& Buffer = Lines.Buffer();
+  const char* P = Buffer.data();
+  // The record being read: where it starts and where its separators start in Seps.
   uint32_t Begin = 0;
   size_t SepStart = Seps.Size();
-  uint32_t FirstStop = kNone;
   bool TooMany = false;
   uint32_t LineNo = 0;
 
-  auto AddSep = [&](uint32_t Pos) __attribute__((always_inline)) {
-    if (TooMany) return;
-    const size_t Have = Seps.Size() - SepStart;
-    if (Have >= TParsedRecord::kTooManySeps - 1) {
-      TooMany = true;
-      Seps.Truncate(SepStart);
-      return;
-    }
-    if ((Seps.Size() & (kSepBlock - 1)) == 0 && Have > 0) {
-      // A record's separators stay in one block: move those of this record to the next one.
-      const size_t From = SepStart;
-      SepStart = Seps.Size();
-      for (size_t K = 0; K < Have; ++K) {
-        const uint32_t V = Seps[From + K];
-        Seps.Append() = V;
-      }
-    }
-    Seps.Append() = Pos;
-  };
-  auto Finish = [&](uint32_t End) {
+  // Ends the record (or piece of a line) at End; its separators end at SepEnd.
+  auto Finish = [&](uint32_t End, size_t SepEnd) {
     ++LineNo;
-    const uint32_t Stop = std::min(FirstStop, End);
-    const bool Many = TooMany;
-    FirstStop = kNone;
+    const bool Many = TooMany || SepEnd - SepStart > kMaxSeps;
     TooMany = false;
     if (End == Begin) return;
-    const std::string_view ID(P + Begin, Stop - Begin);
-    const int K = ByID.Find(ID);
-    if (K < 0) {
-      if (!ID.empty() && Callback) Callback->LogWarning("Unhandled record type: " + std::string(ID));
-      Seps.Truncate(SepStart);
+    const size_t Count = Many ? 0 : SepEnd - SepStart;
+    // The identifier ends at the first separator or terminator.
+    uint32_t Stop = End;
+    if (Many) {
+      Stop = Begin;
+      while (Stop < End && P[Stop] != D && (Term == 0 || P[Stop] != Term)) ++Stop;
+    } else {
+      if (Count > 0) Stop = Seps[SepStart];
+      // A cut piece holds a terminator only at its end; a whole line may hold one anywhere.
+      if (Split) {
+        if (Stop == End && P[End - 1] == Term) Stop = End - 1;
+      } else if (Term != 0) {
+        for (uint32_t K = Begin; K < Stop; ++K)
+          if (P[K] == Term) {
+            Stop = K;
+            break;
+          }
+      }
+    }
+    const int K = ByID.Find(P + Begin, Stop - Begin, Buffer.size() - Begin);
+    if (K < 0) [[unlikely]] {
+      if (Stop > Begin && Callback) Callback->LogWarning("Unhandled record type: " + std::string(P + Begin, Stop - Begin));
+      // Its separators are dropped unless those of the next records follow them already.
+      if (SepEnd == Seps.Size()) {
+        Seps.Truncate(SepStart);
+        return;
+      }
+      SepStart = SepEnd;
       return;
     }
     TParsedClass& C = FTape.Classes[static_cast<size_t>(K)];
-    if (C.Cls == nullptr) {
+    if (C.Cls == nullptr) [[unlikely]] {
       C.Cls = FRecordClassList[static_cast<size_t>(K)];
       ProbeClass(C);
     }
@@ -1260,46 +1336,47 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
     R.Line = LineNo;
     R.SepIndex = static_cast<uint32_t>(SepStart);
     R.Class = static_cast<uint16_t>(K);
-    R.SepCount = Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Seps.Size() - SepStart);
-    SepStart = Seps.Size();
+    R.SepCount = Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Count);
+    SepStart = SepEnd;
   };
-  // One character the scan stops at besides the separator (the separator again when none).
-  const char Other = Term != 0 && Term != D ? Term : D;
-  auto Hit = [&](uint32_t Pos) __attribute__((always_inline)) {
-    if (P[Pos] == D) {
-      if (FirstStop == kNone) FirstStop = Pos;
-      AddSep(Pos);
-      return;
+  // Sixty-four characters at Base, with a bit for each separator (Delims) and, when lines are cut,
+  // each terminator (Terms). The separators are written straight into Seps; those of the record
+  // being read always lie in one block.
+  auto Chunk = [&](uint32_t Base, uint64_t Delims, uint64_t Terms) __attribute__((always_inline)) {
+    SepStart = Seps.MakeRoom(SepStart, kChunkRoom);
+    const size_t ChunkStart = Seps.Size();
+    Seps.Grow(FlattenBits(Seps.At(ChunkStart), Base, Delims));
+    while (Terms != 0) {
+      const unsigned T = static_cast<unsigned>(std::countr_zero(Terms));
+      Finish(Base + T + 1, ChunkStart + CountBits(Delims & ((uint64_t(1) << T) - 1)));
+      Begin = Base + T + 1;
+      Terms &= Terms - 1;
     }
-    if (FirstStop == kNone) FirstStop = Pos;
-    if (Split) {
-      Finish(Pos + 1);
-      Begin = Pos + 1;
+    // A record with more separators than are kept: they are dropped, the record is made to be read.
+    if (Seps.Size() - SepStart > kMaxSeps) [[unlikely]] {
+      TooMany = true;
+      Seps.Truncate(SepStart);
     }
   };
 
+  const TCharMatcher MatchD(D), MatchT(Split ? Term : D);
   for (size_t L = 0; L < Lines.Count(); ++L) {
     const auto [Off, Len] = Lines.Extent(L);
     const uint32_t End = Off + Len;
     Begin = Off;
     uint32_t I = Off;
-#if defined(__SSE2__)
-    // Sixteen characters at a time: a bit for every separator and terminator.
-    const __m128i NeedD = _mm_set1_epi8(D);
-    const __m128i NeedT = _mm_set1_epi8(Other);
-    for (; I + 16 <= End; I += 16) {
-      const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
-      unsigned Mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, NeedD), _mm_cmpeq_epi8(Chunk, NeedT))));
-      while (Mask != 0) {
-        Hit(I + static_cast<uint32_t>(__builtin_ctz(Mask)));
-        Mask &= Mask - 1;
-      }
+    for (; I + 64 <= End; I += 64) {
+      const uint64_t Delims = MatchD.Mask64(P + I);
+      Chunk(I, Delims, Split ? MatchT.Mask64(P + I) : 0);
     }
-#endif
-    for (; I < End; ++I)
-      if (P[I] == D || P[I] == Other) Hit(I);
-    if (!Split || Begin < End || Len == 0) Finish(End);
+    if (I < End) {
+      // The rest of the line, padded with characters that match neither.
+      char Tail[64];
+      std::memset(Tail, 0, sizeof Tail);
+      std::memcpy(Tail, P + I, End - I);
+      Chunk(I, MatchD.Mask64(Tail), Split ? MatchT.Mask64(Tail) : 0);
+    }
+    if (!Split || Begin < End || Len == 0) Finish(End, Seps.Size());
   }
 
   for (auto& C : FCounters)

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -374,10 +375,10 @@ public:
   // sub-fields) gives one call per component (SubIndex 0, 1, ...) instead of one for itself
   // (SubIndex -1). Creates no field objects for a record declared by a table.
   template <class Fn>
-  void VisitValues(Fn&& F);
+  [[gnu::always_inline]] inline void VisitValues(Fn&& F);
   template <class Fn>
-  static void VisitComponents(int I, std::string_view V, const TClaimFieldDef& D,
-                              const TClaimFieldDefineContext* Ctx, Fn& F);
+  [[gnu::always_inline]] inline static void VisitComponents(int I, std::string_view V, const TClaimFieldDef& D,
+                                                           const TClaimFieldDefineContext* Ctx, Fn& F);
 
 protected:
   friend class TVEXAFlatFile;
@@ -497,25 +498,47 @@ public:
     ++FSize;
     return *P;
   }
+  // Makes room for Need values after the last, so that they and the values from Start on lie in
+  // one block (Size() - Start + Need <= kBlock): when they would cross a block end, the values from
+  // Start on move to the start of the next block first (the slots they leave are not used again).
+  // Returns the index of the value that was at Start; the room begins at At(Size()).
+  size_t MakeRoom(size_t Start, size_t Need) {
+    if ((Start >> Shift) != ((FSize + Need - 1) >> Shift)) {
+      const size_t To = ((Start >> Shift) + 1) << Shift;
+      const size_t Keep = FSize - Start;
+      Reserve(To + Keep + Need);
+      if (Keep > 0) std::memcpy(At(To), At(Start), Keep * sizeof(T));
+      FSize = To + Keep;
+      return To;
+    }
+    Reserve(FSize + Need);
+    return Start;
+  }
+  // Counts N values written into the room as appended.
+  void Grow(size_t N) { FSize += N; }
   // Drops the values from N on (N <= Size()).
   void Truncate(size_t N) { FSize = N; }
   void Clear() { FSize = 0; }
 
 private:
   [[gnu::noinline]] void AddBlock() { FBlocks.push_back(std::make_unique_for_overwrite<T[]>(kBlock)); }
+  void Reserve(size_t N) {
+    while (FBlocks.size() * kBlock < N) AddBlock();
+  }
   std::vector<std::unique_ptr<T[]>> FBlocks;
   size_t FSize = 0;
 };
 
 struct TVEXAFlatFileRecordWithIDClassInfo;
 
+// Left uninitialised when made (a parse writes every member), so fresh blocks are not written twice.
 struct TParsedRecord {
-  uint32_t Begin = 0;     // in the parsed text
-  uint32_t Len = 0;
-  uint32_t Line = 0;      // 1-based line of the record in the parsed lines
-  uint32_t SepIndex = 0;  // its first element separator in TParsedTape::Seps
-  uint16_t Class = 0;     // in TParsedTape::Classes
-  uint16_t SepCount = 0;  // kTooManySeps: the separators are not kept
+  uint32_t Begin;     // in the parsed text
+  uint32_t Len;
+  uint32_t Line;      // 1-based line of the record in the parsed lines
+  uint32_t SepIndex;  // its first element separator in TParsedTape::Seps
+  uint16_t Class;     // in TParsedTape::Classes
+  uint16_t SepCount;  // kTooManySeps: the separators are not kept
   static constexpr uint16_t kTooManySeps = 0xFFFF;
 };
 
@@ -528,6 +551,13 @@ struct TParsedClass {
   int32_t FieldCount = 0;   // head and table
   bool FromTable = false;   // every field comes from the table (no field objects needed to read)
   const TClaimFieldDef& Def(int I) const { return Head ? (I == 0 ? *Head : Table[I - 1]) : Table[I]; }
+  // Per field, as the parse's define context resolves it: how many components (0: not a
+  // composite) and the character between them.
+  struct TShape {
+    int16_t SubCount;
+    char SubDelimiter;
+  };
+  std::vector<TShape> Shapes;
 };
 
 struct TParsedTape {
@@ -608,8 +638,9 @@ public:
   // records as it went. A record made from it keeps its text there: changing that record changes it.
   std::string_view ParsedText() const { return FTape.Text; }
   // Record(Index)->VisitValues(F), read straight from the parsed text while the record is not made.
+  // Inlined into its caller, so that what the caller's F adds up can stay in registers.
   template <class Fn>
-  void VisitRecordValues(int Index, Fn&& F);
+  [[gnu::always_inline]] inline void VisitRecordValues(int Index, Fn&& F);
 
   void Init();
   void AddRecord(TClaimRecord* Rec);  // takes ownership
@@ -987,6 +1018,21 @@ inline char SubDelimiterOf(const TClaimFieldDef& D, const TClaimFieldDefineConte
     return Ctx ? Ctx->Chars[static_cast<size_t>(D.SubDelimiterSlot)] : 0;
   return D.SubDelimiter;
 }
+
+// The Count components of composite value V of field I, split at SD in one pass, to F; those
+// beyond the last separator are empty.
+template <class Fn>
+[[gnu::always_inline]] inline void VisitSplit(int I, std::string_view V, int Count, char SD, Fn& F) {
+  size_t Start = 0;
+  int J = 0;
+  for (; J < Count && Start <= V.size(); ++J) {
+    size_t End = Start;
+    while (End < V.size() && V[End] != SD) ++End;
+    F(I, J, V.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  for (; J < Count; ++J) F(I, J, std::string_view());
+}
 }  // namespace Detail
 
 // The components of composite value V of field I, in one pass; those beyond the last separator
@@ -994,47 +1040,37 @@ inline char SubDelimiterOf(const TClaimFieldDef& D, const TClaimFieldDefineConte
 template <class Fn>
 void TClaimRecord::VisitComponents(int I, std::string_view V, const TClaimFieldDef& D,
                                    const TClaimFieldDefineContext* Ctx, Fn& F) {
-  const char SD = Detail::SubDelimiterOf(D, Ctx);
-  size_t Start = 0;
-  for (int J = 0; J < D.SubFieldCount; ++J) {
-    if (Start > V.size()) {
-      F(I, J, std::string_view());
-      continue;
-    }
-    size_t End = Start;
-    while (End < V.size() && V[End] != SD) ++End;
-    F(I, J, V.substr(Start, End - Start));
-    Start = End + 1;
-  }
+  Detail::VisitSplit(I, V, D.SubFieldCount, Detail::SubDelimiterOf(D, Ctx), F);
 }
 
 template <class Fn>
 void TVEXAFlatFile::VisitRecordValues(int Index, Fn&& F) {
   const TParsedRecord* R = UnmadeRecord(Index);
-  if (R == nullptr) {
+  if (R == nullptr) [[unlikely]] {
     Record(Index)->VisitValues(F);
     return;
   }
   // Element K ends at separator K; the last one at the end of the text, less the terminator.
   const TParsedClass& C = FTape.Classes[R->Class];
+  const TParsedClass::TShape* Shape = C.Shapes.data();
   const char* Text = FTape.Text.data();
   const int SepCount = R->SepCount;
   const uint32_t* Sep = SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
   const uint32_t TextEnd = R->Begin + R->Len - FTape.LastCharCut;
-  uint32_t Begin = R->Begin;
-  for (int I = 0; I < C.FieldCount; ++I) {
-    std::string_view V;
-    if (I <= SepCount) {
-      const uint32_t End = I < SepCount ? Sep[I] : TextEnd;
-      if (End > Begin) V = std::string_view(Text + Begin, End - Begin);
-      Begin = End + 1;
-    }
-    const TClaimFieldDef& D = C.Def(I);
-    if (D.SubFieldCount == 0)
+  auto Value = [&](int I, std::string_view V) __attribute__((always_inline)) {
+    if (Shape[I].SubCount == 0)
       F(I, -1, V);
     else
-      TClaimRecord::VisitComponents(I, V, D, FTape.Ctx, F);
+      Detail::VisitSplit(I, V, Shape[I].SubCount, Shape[I].SubDelimiter, F);
+  };
+  const int Present = std::min(C.FieldCount, SepCount + 1);
+  uint32_t Begin = R->Begin;
+  for (int I = 0; I < Present; ++I) {
+    const uint32_t End = I < SepCount ? Sep[I] : TextEnd;
+    Value(I, std::string_view(Text + Begin, End > Begin ? End - Begin : 0));
+    Begin = End + 1;
   }
+  for (int I = Present; I < C.FieldCount; ++I) Value(I, std::string_view());
 }
 
 }  // namespace VEXA::FlatFile

@@ -1,7 +1,8 @@
 // Reading a large X12 5010 interchange (a 271 eligibility response of about 20 MB, generated
 // here), visiting every element of every segment, and writing it back, beside a plain memory scan
 // of the same bytes. A summary with MB/s (best run, thread CPU time), the ratio to the scan and
-// the memory used follows the table.
+// the memory used follows the table. The parse is timed from text already in memory, read by one
+// file object after another (its blocks reused) and by a new file object each time.
 
 #include "Shared/Main/ANSI.X12.v5010.Include.Shared.h"
 
@@ -137,8 +138,8 @@ const std::string& Interchange() {
 }
 
 struct TSummary {
-  double ScanMBs = 0, ParseVisitMBs = 0, WriteMBs = 0, ObjectsMBs = 0;
-  double ScanFaults = 0, ParseVisitFaults = 0;  // minor page faults per iteration (fewest seen)
+  double ScanMBs = 0, ParseVisitMBs = 0, NewFileMBs = 0, WriteMBs = 0, ObjectsMBs = 0;
+  double ScanFaults = 0, ParseVisitFaults = 0, NewFileFaults = 0;  // minor page faults per iteration (fewest seen)
   size_t Segments = 0, Elements = 0, MemoryBytes = 0, PeakGrowthBytes = 0;
 };
 TSummary& Summary() {
@@ -170,14 +171,15 @@ std::string CpuModel() {
 // Visits every element (and every component of a composite) through the string views, without
 // making record objects.
 size_t VisitAll(TVEXAFlatFile& File, size_t& Elements) {
-  size_t Sum = 0;
+  size_t Sum = 0, Seen = 0;
   const int Count = File.RecordCount();
   for (int I = 0; I < Count; ++I) {
     File.VisitRecordValues(I, [&](int, int, std::string_view V) {
       Sum += V.size();
-      ++Elements;
+      ++Seen;
     });
   }
+  Elements += Seen;
   return Sum;
 }
 
@@ -195,21 +197,46 @@ void BM_MemoryScan(benchmark::State& State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
+// One parse and visit; Text is handed over by move (a parse takes its caller's buffer) and the copy
+// it came from is made before the clock starts, as the reader of a file would have the text already.
+void ParseAndVisitOnce(TVEXAFlatFile& File, std::string Text, double& MBsSeen, double& FaultsSeen) {
+  const size_t Size = Text.size();
+  const long F0 = PageFaults();
+  const double T0 = CpuSeconds();
+  File.ReadFromString(std::move(Text));
+  size_t Elements = 0;
+  size_t Sum = VisitAll(File, Elements);
+  benchmark::DoNotOptimize(Sum);
+  const double Secs = CpuSeconds() - T0;
+  FaultsSeen = Fewest(FaultsSeen, PageFaults() - F0);
+  MBsSeen = std::max(MBsSeen, MBs(Size, Secs));
+  Summary().Segments = static_cast<size_t>(File.RecordCount());
+  Summary().Elements = Elements;
+}
+
+// One file object reads interchange after interchange, as a batch of files is read: the blocks of
+// the previous parse are reused.
 void BM_ParseAndVisit(benchmark::State& State) {
   const std::string& Text = Interchange();
+  auto File = TVEXAFlatFile::Create<TBench271File>();
   for (auto _ : State) {
-    const long F0 = PageFaults();
-    const double T0 = CpuSeconds();
+    State.PauseTiming();
+    std::string Copy = Text;
+    State.ResumeTiming();
+    ParseAndVisitOnce(*File, std::move(Copy), Summary().ParseVisitMBs, Summary().ParseVisitFaults);
+  }
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+// The same with a new file object each time: its blocks are fresh memory.
+void BM_ParseAndVisitNewFile(benchmark::State& State) {
+  const std::string& Text = Interchange();
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::string Copy = Text;
     auto File = TVEXAFlatFile::Create<TBench271File>();
-    File->ReadFromString(Text);
-    size_t Elements = 0;
-    size_t Sum = VisitAll(*File, Elements);
-    benchmark::DoNotOptimize(Sum);
-    const double Secs = CpuSeconds() - T0;
-    Summary().ParseVisitFaults = Fewest(Summary().ParseVisitFaults, PageFaults() - F0);
-    Summary().ParseVisitMBs = std::max(Summary().ParseVisitMBs, MBs(Text.size(), Secs));
-    Summary().Segments = static_cast<size_t>(File->RecordCount());
-    Summary().Elements = Elements;
+    State.ResumeTiming();
+    ParseAndVisitOnce(*File, std::move(Copy), Summary().NewFileMBs, Summary().NewFileFaults);
     State.PauseTiming();
     File.reset();  // freeing is not part of reading
     State.ResumeTiming();
@@ -298,6 +325,7 @@ TFileFigures MeasureFile() {
 
 BENCHMARK(BM_MemoryScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndVisit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndVisitNewFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitThroughFieldObjects)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WriteBack)->Unit(benchmark::kMillisecond);
 
@@ -318,6 +346,8 @@ int main(int argc, char** argv) {
   fmt::print("parse + visit (views) {:9.1f} MB/s  ({:.1f}x slower than the scan)\n", S.ParseVisitMBs,
              S.ParseVisitMBs > 0 ? S.ScanMBs / S.ParseVisitMBs : 0.0);
   fmt::print("page faults per iteration: scan {:.0f}, parse + visit {:.0f}\n", S.ScanFaults, S.ParseVisitFaults);
+  fmt::print("parse + visit, a new file object each time {:9.1f} MB/s  ({:.1f}x slower than the scan, {:.0f} page faults)\n",
+             S.NewFileMBs, S.NewFileMBs > 0 ? S.ScanMBs / S.NewFileMBs : 0.0, S.NewFileFaults);
   fmt::print("parse + field objects {:9.1f} MB/s\n", S.ObjectsMBs);
   fmt::print("write back (AsString) {:9.1f} MB/s\n", S.WriteMBs);
   fmt::print("memory of the parsed file: {:.1f} MB = {:.2f}x the file size (peak growth while reading {:.1f} MB = {:.2f}x)\n",
