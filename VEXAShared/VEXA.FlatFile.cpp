@@ -97,13 +97,13 @@ inline unsigned CountBits(uint64_t Mask) {
 #endif
 }
 
-// Writes Base plus the place of every set bit of Mask to Out, in order, and returns how many.
-// Out has room for 72 entries: the positions are written eight at a time, past the last one.
-inline unsigned FlattenBits(uint32_t* Out, uint32_t Base, uint64_t Mask) {
+// Writes the low 16 bits of Base plus the place of every set bit of Mask to Out, in order, and
+// returns how many. Out has room for 72 entries: they are written eight at a time, past the last one.
+inline unsigned FlattenBits(uint16_t* Out, uint32_t Base, uint64_t Mask) {
   const unsigned N = CountBits(Mask);
   for (unsigned K = 0; K < N; K += 8)
     for (int J = 0; J < 8; ++J) {
-      *Out++ = Base + static_cast<uint32_t>(std::countr_zero(Mask));
+      *Out++ = static_cast<uint16_t>(Base + static_cast<uint32_t>(std::countr_zero(Mask)));
       Mask &= Mask - 1;
     }
   return N;
@@ -886,9 +886,9 @@ std::string_view TVEXAFlatFile::RecordFieldView(int Index, int Field) const {
   const TParsedRecord* R = UnmadeRecord(Index);
   if (R == nullptr) return Record(Index)->FieldValueView(Field);
   if (Field < 0 || Field >= FTape.Classes[R->Class].FieldCount || Field > R->SepCount) return {};
-  const uint32_t* Sep = R->SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
-  const uint32_t Begin = Field == 0 ? R->Begin : Sep[Field - 1] + 1;
-  const uint32_t End = Field < R->SepCount ? Sep[Field] : R->Begin + R->Len - FTape.LastCharCut;
+  const uint16_t* Sep = R->SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
+  const uint32_t Begin = Field == 0 ? R->Begin : TParsedTape::SepAt(*R, Sep, Field - 1) + 1;
+  const uint32_t End = Field < R->SepCount ? TParsedTape::SepAt(*R, Sep, Field) : R->Begin + R->Len - FTape.LastCharCut;
   if (End <= Begin) return {};
   return std::string_view(FTape.Text).substr(Begin, End - Begin);
 }
@@ -1290,9 +1290,9 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
   uint32_t LineNo = 0;
 
   // Ends the record (or piece of a line) at End; its separators end at SepEnd.
-  auto Finish = [&](uint32_t End, size_t SepEnd) {
+  auto FinishAny = [&](uint32_t End, size_t SepEnd) __attribute__((noinline)) {
     ++LineNo;
-    const bool Many = TooMany || SepEnd - SepStart > kMaxSeps;
+    const bool Many = TooMany || SepEnd - SepStart > kMaxSeps || End - Begin > TParsedRecord::kMaxLen;
     TooMany = false;
     if (End == Begin) return;
     const size_t Count = Many ? 0 : SepEnd - SepStart;
@@ -1302,7 +1302,7 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
       Stop = Begin;
       while (Stop < End && P[Stop] != D && (Term == 0 || P[Stop] != Term)) ++Stop;
     } else {
-      if (Count > 0) Stop = Seps[SepStart];
+      if (Count > 0) Stop = Begin + static_cast<uint16_t>(Seps[SepStart] - static_cast<uint16_t>(Begin));
       // A cut piece holds a terminator only at its end; a whole line may hold one anywhere.
       if (Split) {
         if (Stop == End && P[End - 1] == Term) Stop = End - 1;
@@ -1337,6 +1337,31 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
     R.SepIndex = static_cast<uint32_t>(SepStart);
     R.Class = static_cast<uint16_t>(K);
     R.SepCount = Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Count);
+    SepStart = SepEnd;
+  };
+  // The same, inline for the usual record: with separators, its class met before.
+  auto Finish = [&](uint32_t End, size_t SepEnd) __attribute__((always_inline)) {
+    const size_t Count = SepEnd - SepStart;
+    if (TooMany || Count == 0 || Count > kMaxSeps || End - Begin > TParsedRecord::kMaxLen) [[unlikely]]
+      return FinishAny(End, SepEnd);
+    uint32_t Stop = Begin + static_cast<uint16_t>(Seps[SepStart] - static_cast<uint16_t>(Begin));
+    if (!Split && Term != 0)
+      for (uint32_t K = Begin; K < Stop; ++K)
+        if (P[K] == Term) {
+          Stop = K;
+          break;
+        }
+    const int K = ByID.Find(P + Begin, Stop - Begin, Buffer.size() - Begin);
+    if (K < 0 || FTape.Classes[static_cast<size_t>(K)].Cls == nullptr) [[unlikely]]
+      return FinishAny(End, SepEnd);
+    ++LineNo;
+    TParsedRecord& R = Records.Append();
+    R.Begin = Begin;
+    R.Len = End - Begin;
+    R.Line = LineNo;
+    R.SepIndex = static_cast<uint32_t>(SepStart);
+    R.Class = static_cast<uint16_t>(K);
+    R.SepCount = static_cast<uint16_t>(Count);
     SepStart = SepEnd;
   };
   // Sixty-four characters at Base, with a bit for each separator (Delims) and, when lines are cut,

@@ -538,8 +538,9 @@ struct TParsedRecord {
   uint32_t Line;      // 1-based line of the record in the parsed lines
   uint32_t SepIndex;  // its first element separator in TParsedTape::Seps
   uint16_t Class;     // in TParsedTape::Classes
-  uint16_t SepCount;  // kTooManySeps: the separators are not kept
+  uint16_t SepCount;  // kTooManySeps: the separators are not kept (too many, or the record is longer than kMaxLen)
   static constexpr uint16_t kTooManySeps = 0xFFFF;
+  static constexpr uint32_t kMaxLen = 0xFFFF;  // separators are kept as the low 16 bits of their place
 };
 
 // One record class seen by a parse: a record made once to learn the class's field table.
@@ -563,7 +564,13 @@ struct TParsedClass {
 struct TParsedTape {
   std::string Text;
   TBlockArray<TParsedRecord, 14> Records;
-  TBlockArray<uint32_t, 16> Seps;  // a record's separators always lie in one block
+  // The low 16 bits of each separator's place in Text (SepAt gives the place); a record's
+  // separators always lie in one block.
+  TBlockArray<uint16_t, 16> Seps;
+  // Place of separator I of record R, whose separators start at Sep.
+  static uint32_t SepAt(const TParsedRecord& R, const uint16_t* Sep, int I) {
+    return R.Begin + static_cast<uint16_t>(Sep[I] - static_cast<uint16_t>(R.Begin));
+  }
   std::vector<TParsedClass> Classes;
   const TClaimFieldDefineContext* Ctx = nullptr;  // define context when the text was parsed
   char Delimiter = 0, Terminator = 0;
@@ -1055,7 +1062,7 @@ void TVEXAFlatFile::VisitRecordValues(int Index, Fn&& F) {
   const TParsedClass::TShape* Shape = C.Shapes.data();
   const char* Text = FTape.Text.data();
   const int SepCount = R->SepCount;
-  const uint32_t* Sep = SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
+  const uint16_t* Sep = SepCount > 0 ? FTape.Seps.At(R->SepIndex) : nullptr;
   const uint32_t TextEnd = R->Begin + R->Len - FTape.LastCharCut;
   auto Value = [&](int I, std::string_view V) __attribute__((always_inline)) {
     if (Shape[I].SubCount == 0)
@@ -1066,7 +1073,7 @@ void TVEXAFlatFile::VisitRecordValues(int Index, Fn&& F) {
   const int Present = std::min(C.FieldCount, SepCount + 1);
   uint32_t Begin = R->Begin;
   for (int I = 0; I < Present; ++I) {
-    const uint32_t End = I < SepCount ? Sep[I] : TextEnd;
+    const uint32_t End = I < SepCount ? TParsedTape::SepAt(*R, Sep, I) : TextEnd;
     Value(I, std::string_view(Text + Begin, End > Begin ? End - Begin : 0));
     Begin = End + 1;
   }
