@@ -450,11 +450,17 @@ TEST(FlatFileParsedText, ManySeparatorsAndVeryLongRecords) {
   for (int I = 0; I < 70000; ++I) Text += "*";
   Text += "end~";
   for (int I = 0; I < 30000; ++I) Text += "CM*a:" + std::to_string(I) + "*n~";
+  // The longest record whose separators are kept (65,535 characters, its places crossing a
+  // multiple of 65,536) and one character longer.
+  for (const size_t Filler : {65527u, 65528u}) Text += "AB*" + std::string(Filler, 'y') + "*z*w~";
   auto Cut = TVEXAFlatFile::Create<TSegmentFile>(true);
   auto Reference = TVEXAFlatFile::Create<TSegmentFile>(false);
   Cut->ReadFromString(Text);
   Reference->ReadFromString(Text);
-  ASSERT_EQ(Cut->RecordCount(), 70001);
+  ASSERT_EQ(Cut->RecordCount(), 70003);
+  EXPECT_EQ(Cut->RecordDataView(70001).size(), 65535u);
+  EXPECT_EQ(Cut->RecordFieldView(70001, 2), "z");
+  EXPECT_EQ(Cut->RecordFieldView(70002, 2), "z");
   const std::string Expected = Dump(*Reference, true);
   EXPECT_EQ(Dump(*Cut, false), WithoutLines(Expected));
   const std::string_view Long = Cut->Record(40000)->ClaimRecordDataView();
