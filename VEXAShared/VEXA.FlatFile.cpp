@@ -56,33 +56,46 @@ std::string_view NthComponent(std::string_view P, char D, int Index) {
   return P.substr(Start, End - Start);
 }
 
-// Finds one character in sixty-four at a time: a bit for each place it stands.
+// Finds one character (or either of two) in sixty-four at a time: a bit for each place one stands.
 class TCharMatcher {
 public:
-  explicit TCharMatcher(char C) : FC(C) {
+  explicit TCharMatcher(char C) : TCharMatcher(C, C) {}
+  TCharMatcher(char C1, char C2) : FC1(C1), FC2(C2) {
 #if defined(__SSE2__)
-    FNeed = _mm_set1_epi8(C);
+    FNeed1 = _mm_set1_epi8(C1);
+    FNeed2 = _mm_set1_epi8(C2);
 #endif
   }
   uint64_t Mask64(const char* P) const {
 #if defined(__SSE2__)
-    return Bits(P) | Bits(P + 16) << 16 | Bits(P + 32) << 32 | Bits(P + 48) << 48;
+    return Bits(Hits(P)) | Bits(Hits(P + 16)) << 16 | Bits(Hits(P + 32)) << 32 | Bits(Hits(P + 48)) << 48;
 #else
     uint64_t M = 0;
-    for (int K = 0; K < 64; ++K) M |= static_cast<uint64_t>(P[K] == FC) << K;
+    for (int K = 0; K < 64; ++K) M |= static_cast<uint64_t>(P[K] == FC1 || P[K] == FC2) << K;
     return M;
+#endif
+  }
+  // Whether any of the sixty-four characters matches (cheaper than the mask).
+  bool Any64(const char* P) const {
+#if defined(__SSE2__)
+    const __m128i All = _mm_or_si128(_mm_or_si128(Hits(P), Hits(P + 16)), _mm_or_si128(Hits(P + 32), Hits(P + 48)));
+    return _mm_movemask_epi8(All) != 0;
+#else
+    return Mask64(P) != 0;
 #endif
   }
 
 private:
 #if defined(__SSE2__)
-  uint64_t Bits(const char* P) const {
+  __m128i Hits(const char* P) const {
     const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, FNeed)));
+    const __m128i H = _mm_cmpeq_epi8(Chunk, FNeed1);
+    return FC1 == FC2 ? H : _mm_or_si128(H, _mm_cmpeq_epi8(Chunk, FNeed2));
   }
-  __m128i FNeed;
+  static uint64_t Bits(__m128i H) { return static_cast<uint16_t>(_mm_movemask_epi8(H)); }
+  __m128i FNeed1, FNeed2;
 #endif
-  char FC;
+  char FC1, FC2;
 };
 
 // Set bits of Mask (the processor's instruction when the build may use it).
@@ -710,6 +723,28 @@ std::string_view TClaimRecord::SubFieldValueView(int Index, int SubIndex) {
 void TFlatFileLines::SetText(std::string Text) {
   FBuffer = std::move(Text);
   FLines.clear();
+  FPending = true;
+}
+
+std::string_view TFlatFileLines::FirstLine(bool& More) const {
+  More = false;
+  if (!FPending) {
+    if (FLines.empty()) return {};
+    More = FLines.size() > 1;
+    return std::string_view(FBuffer).substr(FLines[0].first, FLines[0].second);
+  }
+  const std::string_view T(FBuffer);
+  const size_t End = T.substr(0, kLookAhead).find_first_of("\r\n");
+  if (End == std::string_view::npos) return T;
+  size_t Next = End + 1;
+  if (T[End] == '\r' && Next < T.size() && T[Next] == '\n') ++Next;
+  More = Next < T.size();
+  return T.substr(0, End);
+}
+
+void TFlatFileLines::CutNow() const {
+  FPending = false;
+  FLines.clear();
   const size_t N = FBuffer.size();
   const char* P = FBuffer.data();
   // Next CR and LF found so far (N when there is none); each is searched again only once passed.
@@ -733,6 +768,7 @@ void TFlatFileLines::SetText(std::string Text) {
 }
 
 void TFlatFileLines::SetLines(const Classes::TStringList& Lines) {
+  FPending = false;
   size_t Total = 0;
   for (const std::string& S : Lines) Total += S.size();
   FBuffer.clear();
@@ -746,11 +782,13 @@ void TFlatFileLines::SetLines(const Classes::TStringList& Lines) {
 }
 
 void TFlatFileLines::AssignTo(Classes::TStringList& Lines) const {
+  Cut();
   Lines.Clear();
   for (size_t I = 0; I < Count(); ++I) Lines.Add((*this)[I]);
 }
 
 std::string TFlatFileLines::Text() const {
+  Cut();
   std::string S;
   S.reserve(FBuffer.size() + 2 * FLines.size());
   for (size_t I = 0; I < Count(); ++I) {
@@ -761,6 +799,7 @@ std::string TFlatFileLines::Text() const {
 }
 
 void TFlatFileLines::ReplaceChar(char Ch, char NewCh) {
+  Cut();
   if (Ch == '\r' || Ch == '\n') {
     // The line breaks themselves are part of the text: replace in the joined text and split again.
     std::string T = Text();
@@ -773,6 +812,7 @@ void TFlatFileLines::ReplaceChar(char Ch, char NewCh) {
 }
 
 void TFlatFileLines::SplitAfter(char Ch) {
+  Cut();
   std::vector<std::pair<uint32_t, uint32_t>> Out;
   // Generous: pages of the reserve that are never written cost nothing.
   Out.reserve(FLines.size() + FBuffer.size() / 8);
@@ -1201,7 +1241,17 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
   BeforeParse(Lines, Callback);
   const bool Split = FSplitLines;
   FSplitLines = false;
-  if (ParseFromText(Lines, Callback, Split)) return;
+  switch (ParseFromText(Lines, Callback, Split)) {
+    case TTextParse::Done:
+      return;
+    case TTextParse::NotOneLine:
+      // Read again from the start, with the lines cut as they are.
+      Lines.Cut();
+      Parse(Lines, Callback);
+      return;
+    case TTextParse::NotTaken:
+      break;
+  }
   if (Split) Lines.SplitAfter(FSplitChar);
 
   // Distinct identifier lengths, longest first, and a table from identifier to the first class
@@ -1256,17 +1306,18 @@ void TVEXAFlatFileWithRecordIDs::Parse(TFlatFileLines& Lines, IVEXAFlatFileCallb
   }
 }
 
-bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split) {
+TVEXAFlatFileWithRecordIDs::TTextParse TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split) {
   const char D = FDelimiter;
   const char Term = FTerminator;
   // Records read from the text need identifiers that are whole elements, classes that take their
   // text as it is, and (when lines are cut) the terminator as the cutting character.
-  if (D == 0 || FRecordClassList.size() >= 0xFFFF) return false;
-  if (Split && (FSplitChar != Term || Term == 0 || Term == D)) return false;
+  constexpr TTextParse NotTaken = TTextParse::NotTaken;
+  if (D == 0 || FRecordClassList.size() >= 0xFFFF) return NotTaken;
+  if (Split && (FSplitChar != Term || Term == 0 || Term == D)) return NotTaken;
   for (TVEXAFlatFileRecordWithIDClass C : FRecordClassList) {
-    if (!C->PlainData || C->ClassRecordID.empty()) return false;
-    if (C->ClassRecordID.find(D) != std::string_view::npos) return false;
-    if (Term != 0 && C->ClassRecordID.find(Term) != std::string_view::npos) return false;
+    if (!C->PlainData || C->ClassRecordID.empty()) return NotTaken;
+    if (C->ClassRecordID.find(D) != std::string_view::npos) return NotTaken;
+    if (Term != 0 && C->ClassRecordID.find(Term) != std::string_view::npos) return NotTaken;
   }
 
   const TRecordIDTable ByID(FRecordClassList);
@@ -1288,6 +1339,19 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
   size_t SepStart = Seps.Size();
   bool TooMany = false;
   uint32_t LineNo = 0;
+  // Text not cut into lines yet is cut while it is read. When it is to be one line, the line
+  // breaks found tell whether it is (else the parse is given up), and warnings wait until then.
+  auto IsBreak = [](char C) { return C == '\r' || C == '\n'; };
+  if (IsBreak(D) || IsBreak(Term)) Lines.Cut();  // such separators never reach a record
+  const bool Raw = Lines.Pending();
+  const bool Presumed = Raw && Split;
+  std::vector<std::string> Warnings;
+  auto Warn = [&](std::string Message) {
+    if (Presumed)
+      Warnings.push_back(std::move(Message));
+    else if (Callback)
+      Callback->LogWarning(Message);
+  };
 
   // Ends the record (or piece of a line) at End; its separators end at SepEnd.
   auto FinishAny = [&](uint32_t End, size_t SepEnd) __attribute__((noinline)) {
@@ -1316,7 +1380,7 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
     }
     const int K = ByID.Find(P + Begin, Stop - Begin, Buffer.size() - Begin);
     if (K < 0) [[unlikely]] {
-      if (Stop > Begin && Callback) Callback->LogWarning("Unhandled record type: " + std::string(P + Begin, Stop - Begin));
+      if (Stop > Begin && Callback) Warn("Unhandled record type: " + std::string(P + Begin, Stop - Begin));
       // Its separators are dropped unless those of the next records follow them already.
       if (SepEnd == Seps.Size()) {
         Seps.Truncate(SepStart);
@@ -1364,45 +1428,97 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
     R.SepCount = static_cast<uint16_t>(Count);
     SepStart = SepEnd;
   };
-  // Sixty-four characters at Base, with a bit for each separator (Delims) and, when lines are cut,
-  // each terminator (Terms). The separators are written straight into Seps; those of the record
-  // being read always lie in one block.
-  auto Chunk = [&](uint32_t Base, uint64_t Delims, uint64_t Terms) __attribute__((always_inline)) {
+  // Where the line being read starts, when the parse cuts the lines itself.
+  uint32_t LineStart = 0;
+  const uint32_t Size = static_cast<uint32_t>(Buffer.size());
+  // A line break at Pos, ending the line and the record read (the separators before SepEnd);
+  // false when the text taken for one line holds more.
+  auto Break = [&](uint32_t Pos, size_t SepEnd) {
+    if (Pos < LineStart) return true;  // the LF of a CR LF
+    uint32_t Next = Pos + 1;
+    if (P[Pos] == '\r' && Next < Size && P[Next] == '\n') ++Next;
+    if (Split) {
+      // Only a line break at the very end leaves the text one line.
+      if (Next < Size) return false;
+    } else {
+      Finish(Pos, SepEnd);
+      Begin = Next;
+    }
+    LineStart = Next;
+    return true;
+  };
+  // Sixty-four characters at Base, with a bit for each separator (Delims), each terminator when
+  // lines are cut (Terms) and each line break when the parse cuts the lines (Breaks). The
+  // separators are written straight into Seps; those of the record being read always lie in one block.
+  auto Chunk = [&](uint32_t Base, uint64_t Delims, uint64_t Terms, uint64_t Breaks) __attribute__((always_inline)) {
     SepStart = Seps.MakeRoom(SepStart, kChunkRoom);
     const size_t ChunkStart = Seps.Size();
     Seps.Grow(FlattenBits(Seps.At(ChunkStart), Base, Delims));
-    while (Terms != 0) {
-      const unsigned T = static_cast<unsigned>(std::countr_zero(Terms));
-      Finish(Base + T + 1, ChunkStart + CountBits(Delims & ((uint64_t(1) << T) - 1)));
+    for (uint64_t Stops = Terms | Breaks; Stops != 0; Stops &= Stops - 1) {
+      const unsigned T = static_cast<unsigned>(std::countr_zero(Stops));
+      const uint64_t Below = (uint64_t(1) << T) - 1;
+      const size_t SepEnd = ChunkStart + CountBits(Delims & Below);
+      if ((Breaks >> T) & 1) [[unlikely]] {
+        if (!Break(Base + T, SepEnd)) return false;
+        continue;
+      }
+      Finish(Base + T + 1, SepEnd);
       Begin = Base + T + 1;
-      Terms &= Terms - 1;
     }
     // A record with more separators than are kept: they are dropped, the record is made to be read.
     if (Seps.Size() - SepStart > kMaxSeps) [[unlikely]] {
       TooMany = true;
       Seps.Truncate(SepStart);
     }
+    return true;
   };
-
-  const TCharMatcher MatchD(D), MatchT(Split ? Term : D);
-  for (size_t L = 0; L < Lines.Count(); ++L) {
-    const auto [Off, Len] = Lines.Extent(L);
-    const uint32_t End = Off + Len;
-    Begin = Off;
-    uint32_t I = Off;
-    for (; I + 64 <= End; I += 64) {
-      const uint64_t Delims = MatchD.Mask64(P + I);
-      Chunk(I, Delims, Split ? MatchT.Mask64(P + I) : 0);
-    }
-    if (I < End) {
-      // The rest of the line, padded with characters that match neither.
+  const TCharMatcher MatchD(D), MatchT(Term), MatchBreak('\r', '\n');
+  auto ChunkAt = [&](uint32_t Base, const char* C) __attribute__((always_inline)) {
+    // Line breaks are rare inside a line to be cut: looked for in full only when there is one.
+    const uint64_t Breaks = !Raw ? 0 : !Split || MatchBreak.Any64(C) ? MatchBreak.Mask64(C) : 0;
+    return Chunk(Base, MatchD.Mask64(C), Split ? MatchT.Mask64(C) : 0, Breaks);
+  };
+  // Reads [From, To); false when the text taken for one line holds more.
+  auto Read = [&](uint32_t From, uint32_t To) {
+    uint32_t I = From;
+    for (; I + 64 <= To; I += 64)
+      if (!ChunkAt(I, P + I)) return false;
+    if (I < To) {
+      // The rest, padded with characters that match none.
       char Tail[64];
       std::memset(Tail, 0, sizeof Tail);
-      std::memcpy(Tail, P + I, End - I);
-      Chunk(I, MatchD.Mask64(Tail), Split ? MatchT.Mask64(Tail) : 0);
+      std::memcpy(Tail, P + I, To - I);
+      return ChunkAt(I, Tail);
     }
-    if (!Split || Begin < End || Len == 0) Finish(End, Seps.Size());
+    return true;
+  };
+
+  if (Raw) {
+    Begin = 0;
+    if (!Read(0, Size)) {
+      Seps.Truncate(0);
+      Records.Clear();
+      return TTextParse::NotOneLine;
+    }
+    if (Split) {
+      // The one line, less its final line break.
+      uint32_t End = Size;
+      if (LineStart > 0) End = P[Size - 1] == '\n' && Size >= 2 && P[Size - 2] == '\r' ? Size - 2 : Size - 1;
+      if (Size > 0 && (Begin < End || End == 0)) Finish(End, Seps.Size());
+    } else if (LineStart < Size) {
+      Finish(Size, Seps.Size());
+    }
+  } else {
+    for (size_t L = 0; L < Lines.Count(); ++L) {
+      const auto [Off, Len] = Lines.Extent(L);
+      const uint32_t End = Off + Len;
+      Begin = Off;
+      Read(Off, End);
+      if (!Split || Begin < End || Len == 0) Finish(End, Seps.Size());
+    }
   }
+  for (std::string& W : Warnings)
+    if (Callback) Callback->LogWarning(W);
 
   for (auto& C : FCounters)
     if (C.Enabled) C.Count += static_cast<int32_t>(Records.Size());
@@ -1411,7 +1527,7 @@ bool TVEXAFlatFileWithRecordIDs::ParseFromText(TFlatFileLines& Lines, IVEXAFlatF
   else
     FTape.Text = Lines.Buffer();
   FFromTape = true;
-  return true;
+  return TTextParse::Done;
 }
 
 // ---------------------------------------------------------------------------------------------

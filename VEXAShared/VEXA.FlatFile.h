@@ -439,18 +439,26 @@ public:
   TFlatFileLines(TFlatFileLines&&) = default;
   TFlatFileLines& operator=(TFlatFileLines&&) = default;
 
-  // Splits at CR LF, LF or CR; a final line break does not start another line.
+  // Lines end at CR LF, LF or CR; a final line break does not start another line. The text is
+  // cut into lines when they are first asked for, so a parse that finds the line breaks itself
+  // while it reads (Pending) need not pass over the text once more.
   void SetText(std::string Text);
   void SetLines(const Classes::TStringList& Lines);
   void AssignTo(Classes::TStringList& Lines) const;
   void Assign(const TFlatFileLines& Other) {
+    Other.Cut();
     FBuffer = Other.FBuffer;
     FLines = Other.FLines;
+    FPending = false;
   }
   // The lines joined, each followed by CR LF.
   std::string Text() const;
-  size_t Count() const { return FLines.size(); }
+  size_t Count() const {
+    Cut();
+    return FLines.size();
+  }
   std::string_view operator[](size_t I) const {
+    Cut();
     return std::string_view(FBuffer).substr(FLines[I].first, FLines[I].second);
   }
 
@@ -460,7 +468,10 @@ public:
   void SplitAfter(char Ch);
 
   // Where line I starts in Buffer() and how long it is.
-  std::pair<uint32_t, uint32_t> Extent(size_t I) const { return FLines[I]; }
+  std::pair<uint32_t, uint32_t> Extent(size_t I) const {
+    Cut();
+    return FLines[I];
+  }
   const std::string& Buffer() const { return FBuffer; }
   // Lines made only for one parse may give their buffer to the parsed file instead of a copy.
   bool HandOver() const { return FHandOver; }
@@ -468,12 +479,35 @@ public:
   // The buffer, moved out; the lines are empty afterwards.
   std::string TakeBuffer() {
     FLines.clear();
+    FPending = false;
     return std::move(FBuffer);
   }
 
+  // True while the text is not cut into lines yet.
+  bool Pending() const { return FPending; }
+  // Cuts the text into lines now, if it is not yet.
+  void Cut() const {
+    if (FPending) CutNow();
+  }
+  // The first line, and in More whether anything follows its line break, without cutting the
+  // rest: when no line break comes within the first kLookAhead characters, the whole text is
+  // taken for one line. A parse that reads the text while Pending() must then check that it is
+  // (an interchange on one line runs to megabytes; a reader that cuts lines starts a new line
+  // within the first few hundred characters).
+  std::string_view FirstLine(bool& More) const;
+  // The text is one line (as FirstLine takes it).
+  bool OneLine() const {
+    bool More = false;
+    FirstLine(More);
+    return !FBuffer.empty() && !More;
+  }
+  static constexpr size_t kLookAhead = 4096;
+
 private:
+  void CutNow() const;
   std::string FBuffer;
-  std::vector<std::pair<uint32_t, uint32_t>> FLines;  // offset and length in FBuffer
+  mutable std::vector<std::pair<uint32_t, uint32_t>> FLines;  // offset and length in FBuffer
+  mutable bool FPending = false;
   bool FHandOver = false;
 };
 
@@ -892,7 +926,10 @@ protected:
   }
 
 private:
-  bool ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split);
+  // How a parse from the text went: not taken (the records are made line by line instead), done,
+  // or given up because the text taken for one line to be cut holds more lines.
+  enum class TTextParse { NotTaken, Done, NotOneLine };
+  TTextParse ParseFromText(TFlatFileLines& Lines, IVEXAFlatFileCallback* Callback, bool Split);
   bool FSplitLines = false;
   char FSplitChar = 0;
 };

@@ -114,8 +114,10 @@ ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(std::string_view Data) {
 }
 
 ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(const TFlatFileLines& Lines) {
-  if (Lines.Count() == 0) return ANSIX12v5010FileInfo();
-  return InfoFromFirstLine(Lines[0], Lines.Count() > 1);
+  // The first line only, without cutting the rest into lines.
+  bool More = false;
+  const std::string_view First = Lines.FirstLine(More);
+  return InfoFromFirstLine(First, More);
 }
 
 ANSIX12v5010FileInfo TANSIX12v5010File::GetFileInfo(const Classes::TStringList& Lines) {
@@ -171,7 +173,7 @@ bool TANSIX12v5010File::CleanData(TFlatFileLines& Lines, IVEXAFlatFileCallback* 
   ReplaceUnprintableChars(Lines, Info.ComponentSeparator, '>', "component separator", Callback);
   ReplaceUnprintableChars(Lines, Info.RepetitionSeparator, '^', "repetition separator", Callback);
   Info = GetFileInfo(Lines);
-  if (!(Info.Valid && Lines.Count() == 1)) return false;
+  if (!(Info.Valid && Lines.OneLine())) return false;
   SplitAt = Info.Terminator;
   return true;
 }
@@ -195,7 +197,8 @@ void TANSIX12v5010File::BeforeParse(TFlatFileLines& Lines, IVEXAFlatFileCallback
     // The parse cuts the line into segments while it reads; the header is read from the first
     // segment as it will be cut.
     SplitLinesAfter(SplitAt);
-    const std::string_view Line = Lines[0];
+    bool MoreLines = false;
+    const std::string_view Line = Lines.FirstLine(MoreLines);
     const size_t Cut = Line.find(SplitAt);
     const bool More = Cut != std::string_view::npos && Cut + 1 < Line.size();
     Info = InfoFromFirstLine(Cut == std::string_view::npos ? Line : Line.substr(0, Cut + 1), More);
