@@ -1457,7 +1457,9 @@ TVEXAFlatFileWithRecordIDs::TTextParse TVEXAFlatFileWithRecordIDs::ParseFromText
     for (uint64_t Stops = Terms | Breaks; Stops != 0; Stops &= Stops - 1) {
       const unsigned T = static_cast<unsigned>(std::countr_zero(Stops));
       const uint64_t Below = (uint64_t(1) << T) - 1;
-      const size_t SepEnd = ChunkStart + CountBits(Delims & Below);
+      // (A record not recognised drops its separators when none follow in this chunk: the
+      // records after it in the chunk then have none either.)
+      const size_t SepEnd = std::min(ChunkStart + CountBits(Delims & Below), Seps.Size());
       if ((Breaks >> T) & 1) [[unlikely]] {
         if (!Break(Base + T, SepEnd)) return false;
         continue;

@@ -385,6 +385,7 @@ TEST(FlatFileParsedText, ValuesFromTheTextEqualThoseOfTheRecords) {
       "AB*1*2~ABC*x~ST*9*8~CM*a:b:c*note~",
       "AB*1*2~\r\nAB**~\r\n\r\nAB*~AB~AB",            // empty elements, a separator just before the terminator
       "ZZ*1~AB*1~QQ~~AB*last",                        // unknown and empty segments, no final terminator
+      "ZZ*1*2~QQ~AB~CM~",                             // an unknown segment's separators dropped, none after it
       "CM*a::c~CM*:~CM~CM*a:b:c:d*n*extra*more~",     // components missing, beyond the table, extra elements
       "AB*1~AB*2\nAB*3~AB*4~\rAB*5*",                 // several lines cut again; a trailing separator at the end
       "STC*1~ST~AB*x~y*z~",                           // identifiers are whole elements

@@ -278,6 +278,45 @@ TEST(X12Parse, OneLineControlCharactersAndCrLfGiveTheSameSegments) {
   EXPECT_EQ(Control->Record(4)->ClaimRecordData(), "SV1*HC>99213>25*100~");
 }
 
+TEST(X12Parse, AnInterchangeOnOneLineIsCutOnlyWhenItHasNoOtherLine) {
+  // Long enough that no line break shows in its first few thousand characters.
+  std::string Long = std::string(kISA) + "GS*HS*SENDER*RECEIVER*20240101*1200*1*X*005010X279A1~";
+  while (Long.size() < 3 * TFlatFileLines::kLookAhead) Long += "NM1*IL*1*DOE*JOHN~STC*A1~SV1*HC:99213:25*100~";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {"one line", Long},
+      {"one line and a final CR LF", Long + "\r\n"},
+      {"one line and a final LF", Long + "\n"},
+      {"a second line late in the text", Long.substr(0, 9000) + "\n" + Long.substr(9000)},
+      {"an empty line at the end", Long + "\n\n"},
+      {"a CR between two segments", Long.substr(0, 5000) + "\r" + Long.substr(5000) + "IEA*1*000000001~"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // The reference reads the lines as they are cut before the parse.
+    TFlatFileLines Cut;
+    Cut.SetText(C.Text);
+    Classes::TStringList Lines;
+    Cut.AssignTo(Lines);
+    auto Reference = TVEXAFlatFile::Create<TTestX12File>();
+    TLog ReferenceLog;
+    Reference->ReadFromStrings(Lines, &ReferenceLog);
+
+    auto File = TVEXAFlatFile::Create<TTestX12File>();
+    TLog Log;
+    File->ReadFromString(C.Text, &Log);
+    ASSERT_EQ(File->RecordCount(), Reference->RecordCount());
+    EXPECT_EQ(Dump(*File, false), Dump(*Reference, false));
+    EXPECT_EQ(File->AsString(), Reference->AsString());
+    EXPECT_EQ(Log.Warnings, ReferenceLog.Warnings);  // none twice
+    for (int I = 0; I < File->RecordCount(); ++I)
+      ASSERT_EQ(File->Record(I)->OrigLineNumber, Reference->Record(I)->OrigLineNumber) << I;
+  }
+}
+
 TEST(X12Parse, ParsingUsesTheInputsOwnSeparators) {
   std::string In = Joined("\n");
   for (char& C : In) {
