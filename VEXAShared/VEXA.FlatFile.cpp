@@ -1166,11 +1166,10 @@ public:
   }
   // The same for the Len characters at ID, of which Avail (>= Len) may be read.
   int Find(const char* ID, size_t Len, size_t Avail) const {
-    if (Len > 7 || Avail < 8) return Find(std::string_view(ID, Len));
+    if (Len > 7 || Avail < 8 || std::endian::native != std::endian::little) return Find(std::string_view(ID, Len));
     // Eight characters read at once, those beyond the identifier masked off (as Pack lays them).
     uint64_t Word;
     std::memcpy(&Word, ID, 8);
-    if constexpr (std::endian::native != std::endian::little) return Find(std::string_view(ID, Len));
     const uint64_t Keep = Len == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (Len + 1))) - 1;
     return FindKey(((Word << 8) & Keep) | Len);
   }
@@ -1353,6 +1352,25 @@ TVEXAFlatFileWithRecordIDs::TTextParse TVEXAFlatFileWithRecordIDs::ParseFromText
       Callback->LogWarning(Message);
   };
 
+  // Where the identifier of the record being read ends when it has separators: at the first one,
+  // or at a terminator before it (a cut piece holds one only at its end).
+  auto IdentifierEnd = [&]() __attribute__((always_inline)) {
+    const uint32_t Stop = TParsedTape::PlaceOf(Begin, Seps[SepStart]);
+    if (!Split && Term != 0)
+      for (uint32_t K = Begin; K < Stop; ++K)
+        if (P[K] == Term) return K;
+    return Stop;
+  };
+  auto AddParsed = [&](int K, uint32_t End, size_t SepEnd, uint16_t SepCount) __attribute__((always_inline)) {
+    TParsedRecord& R = Records.Append();
+    R.Begin = Begin;
+    R.Len = End - Begin;
+    R.Line = LineNo;
+    R.SepIndex = static_cast<uint32_t>(SepStart);
+    R.Class = static_cast<uint16_t>(K);
+    R.SepCount = SepCount;
+    SepStart = SepEnd;
+  };
   // Ends the record (or piece of a line) at End; its separators end at SepEnd.
   auto FinishAny = [&](uint32_t End, size_t SepEnd) __attribute__((noinline)) {
     ++LineNo;
@@ -1365,18 +1383,12 @@ TVEXAFlatFileWithRecordIDs::TTextParse TVEXAFlatFileWithRecordIDs::ParseFromText
     if (Many) {
       Stop = Begin;
       while (Stop < End && P[Stop] != D && (Term == 0 || P[Stop] != Term)) ++Stop;
-    } else {
-      if (Count > 0) Stop = Begin + static_cast<uint16_t>(Seps[SepStart] - static_cast<uint16_t>(Begin));
-      // A cut piece holds a terminator only at its end; a whole line may hold one anywhere.
-      if (Split) {
-        if (Stop == End && P[End - 1] == Term) Stop = End - 1;
-      } else if (Term != 0) {
-        for (uint32_t K = Begin; K < Stop; ++K)
-          if (P[K] == Term) {
-            Stop = K;
-            break;
-          }
-      }
+    } else if (Count > 0) {
+      Stop = IdentifierEnd();
+    } else if (Term != 0) {
+      // Up to the terminator: the last character of a cut piece, anywhere in a whole line.
+      Stop = Split ? (P[End - 1] == Term ? End - 1 : End) : Begin;
+      while (Stop < End && P[Stop] != Term) ++Stop;
     }
     const int K = ByID.Find(P + Begin, Stop - Begin, Buffer.size() - Begin);
     if (K < 0) [[unlikely]] {
@@ -1394,39 +1406,19 @@ TVEXAFlatFileWithRecordIDs::TTextParse TVEXAFlatFileWithRecordIDs::ParseFromText
       C.Cls = FRecordClassList[static_cast<size_t>(K)];
       ProbeClass(C);
     }
-    TParsedRecord& R = Records.Append();
-    R.Begin = Begin;
-    R.Len = End - Begin;
-    R.Line = LineNo;
-    R.SepIndex = static_cast<uint32_t>(SepStart);
-    R.Class = static_cast<uint16_t>(K);
-    R.SepCount = Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Count);
-    SepStart = SepEnd;
+    AddParsed(K, End, SepEnd, Many ? TParsedRecord::kTooManySeps : static_cast<uint16_t>(Count));
   };
   // The same, inline for the usual record: with separators, its class met before.
   auto Finish = [&](uint32_t End, size_t SepEnd) __attribute__((always_inline)) {
     const size_t Count = SepEnd - SepStart;
     if (TooMany || Count == 0 || Count > kMaxSeps || End - Begin > TParsedRecord::kMaxLen) [[unlikely]]
       return FinishAny(End, SepEnd);
-    uint32_t Stop = Begin + static_cast<uint16_t>(Seps[SepStart] - static_cast<uint16_t>(Begin));
-    if (!Split && Term != 0)
-      for (uint32_t K = Begin; K < Stop; ++K)
-        if (P[K] == Term) {
-          Stop = K;
-          break;
-        }
+    const uint32_t Stop = IdentifierEnd();
     const int K = ByID.Find(P + Begin, Stop - Begin, Buffer.size() - Begin);
     if (K < 0 || FTape.Classes[static_cast<size_t>(K)].Cls == nullptr) [[unlikely]]
       return FinishAny(End, SepEnd);
     ++LineNo;
-    TParsedRecord& R = Records.Append();
-    R.Begin = Begin;
-    R.Len = End - Begin;
-    R.Line = LineNo;
-    R.SepIndex = static_cast<uint32_t>(SepStart);
-    R.Class = static_cast<uint16_t>(K);
-    R.SepCount = static_cast<uint16_t>(Count);
-    SepStart = SepEnd;
+    AddParsed(K, End, SepEnd, static_cast<uint16_t>(Count));
   };
   // Where the line being read starts, when the parse cuts the lines itself.
   uint32_t LineStart = 0;

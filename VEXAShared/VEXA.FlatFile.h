@@ -601,10 +601,12 @@ struct TParsedTape {
   // The low 16 bits of each separator's place in Text (SepAt gives the place); a record's
   // separators always lie in one block.
   TBlockArray<uint16_t, 16> Seps;
-  // Place of separator I of record R, whose separators start at Sep.
-  static uint32_t SepAt(const TParsedRecord& R, const uint16_t* Sep, int I) {
-    return R.Begin + static_cast<uint16_t>(Sep[I] - static_cast<uint16_t>(R.Begin));
+  // The place whose low 16 bits are Low in a record starting at Begin.
+  static uint32_t PlaceOf(uint32_t Begin, uint16_t Low) {
+    return Begin + static_cast<uint16_t>(Low - static_cast<uint16_t>(Begin));
   }
+  // Place of separator I of record R, whose separators start at Sep.
+  static uint32_t SepAt(const TParsedRecord& R, const uint16_t* Sep, int I) { return PlaceOf(R.Begin, Sep[I]); }
   std::vector<TParsedClass> Classes;
   const TClaimFieldDefineContext* Ctx = nullptr;  // define context when the text was parsed
   char Delimiter = 0, Terminator = 0;
