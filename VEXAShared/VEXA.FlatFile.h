@@ -441,7 +441,8 @@ public:
 
   // Lines end at CR LF, LF or CR; a final line break does not start another line. The text is
   // cut into lines when they are first asked for, so a parse that finds the line breaks itself
-  // while it reads (Pending) need not pass over the text once more.
+  // while it reads (Pending) need not pass over the text once more. (The first question about the
+  // lines may therefore change the object: one object is not read by two threads at once.)
   void SetText(std::string Text);
   void SetLines(const Classes::TStringList& Lines);
   void AssignTo(Classes::TStringList& Lines) const;

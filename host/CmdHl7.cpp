@@ -32,7 +32,7 @@ using VEXA::FlatFile::TVEXAFlatFile;
 using VEXA::HL7::FlatFile::HL7Sequence;
 using VEXA::HL7::FlatFile::TVEXAHL7File;
 
-[[noreturn]] void Fail(int Code, const std::string& Text) {
+[[noreturn]] void FailHL7(int Code, const std::string& Text) {
   std::cerr << "zor hl7: " << Text << '\n';
   throw CLI::RuntimeError(Code);
 }
@@ -78,15 +78,15 @@ struct TLoaded {
 
 // Reads FileName and parses it with the model that claims it, or ends the command.
 void Load(const std::string& FileName, TLoaded& L) {
-  if (!Platform::FileExists(FileName)) Fail(2, "no such file: " + FileName);
+  if (!Platform::FileExists(FileName)) FailHL7(2, "no such file: " + FileName);
   Classes::TMemoryStream MS;
   try {
     MS.LoadFromFile(FileName);
   } catch (const SysUtils::Exception& E) {
-    Fail(2, "cannot read " + FileName + ": " + E.Message());
+    FailHL7(2, "cannot read " + FileName + ": " + E.Message());
   }
-  if (MS.Size() == 0) Fail(2, FileName + " is empty");
-  if (MS.View().find('\0') != std::string_view::npos) Fail(2, FileName + " is not a text file (binary data)");
+  if (MS.Size() == 0) FailHL7(2, FileName + " is empty");
+  if (MS.View().find('\0') != std::string_view::npos) FailHL7(2, FileName + " is not a text file (binary data)");
   TFlatFileLines Lines;
   Lines.SetText(std::string(MS.View()));
   if (VEXA::HL7::v251::TVEXAHL7v251::IsHL7Data(Lines)) {
@@ -96,12 +96,12 @@ void Load(const std::string& FileName, TLoaded& L) {
     L.ModelName = "HL7 v2.3.1";
     L.File = TVEXAFlatFile::Create<VEXA::HL7::v231::TVEXAHL7>();
   } else {
-    Fail(3, FileName + " is not an HL7 v2 file (its first segment must be MSH or FHS)");
+    FailHL7(3, FileName + " is not an HL7 v2 file (its first segment must be MSH or FHS)");
   }
   try {
     L.File->Parse(Lines, &L.Warnings);
   } catch (const SysUtils::Exception& E) {
-    Fail(1, "cannot parse " + FileName + ": " + E.Message());
+    FailHL7(1, "cannot parse " + FileName + ": " + E.Message());
   }
 }
 
@@ -111,7 +111,7 @@ std::string FieldLabel(TClaimRecord& Rec, int Index) {
 
 // ---- view -----------------------------------------------------------------------------------------
 
-struct TViewOptions {
+struct THL7ViewOptions {
   std::string File;
   int Record = -1;
   bool Json = false;
@@ -139,12 +139,12 @@ std::string FieldsJson(TClaimRecord& Rec) {
   return Out + "]";
 }
 
-void View(const TViewOptions& O) {
+void ViewMessage(const THL7ViewOptions& O) {
   TLoaded L;
   Load(O.File, L);
   TVEXAHL7File& F = *L.File;
   if (O.Record >= F.RecordCount())
-    Fail(2, fmt::format("segment {} does not exist (the file has {} segments)", O.Record, F.RecordCount()));
+    FailHL7(2, fmt::format("segment {} does not exist (the file has {} segments)", O.Record, F.RecordCount()));
   using VEXA::HL7::EDIViewer::Formats::HL7SegmentCaption;
   std::string Out;
   if (O.Json) {
@@ -263,7 +263,7 @@ void Ack(const TAckOptions& O) {
     else
       Ack = VEXA::HL7::v231::GenerateAck(static_cast<VEXA::HL7::v231::TVEXAHL7&>(*L.File), A);
   } catch (const SysUtils::Exception& E) {
-    Fail(2, O.File + ": " + E.Message());
+    FailHL7(2, O.File + ": " + E.Message());
   }
   const std::string End = O.SegmentEnd == "lf" ? "\n" : O.SegmentEnd == "crlf" ? "\r\n" : "\r";
   const std::string Text = Ack->AsHL7Text(End);
@@ -274,7 +274,7 @@ void Ack(const TAckOptions& O) {
   try {
     Ack->WriteHL7ToFile(O.Output, End);
   } catch (const SysUtils::Exception& E) {
-    Fail(2, "cannot write " + O.Output + ": " + E.Message());
+    FailHL7(2, "cannot write " + O.Output + ": " + E.Message());
   }
   std::cerr << "Acknowledgement (" << O.Code << ") of " << O.File << " written to " << O.Output << '\n';
 }
@@ -287,13 +287,13 @@ void RegisterHl7Command(CLI::App& App) {
   auto* Cmd = App.add_subcommand("hl7", "HL7 v2.3.1 and v2.5.1 files: view, summarise and acknowledge");
   Cmd->require_subcommand(1);
 
-  static TViewOptions ViewOpts;
+  static THL7ViewOptions ViewOpts;
   auto* ViewCmd = Cmd->add_subcommand("view", "The model that takes the file, its segments and one segment's fields");
   ViewCmd->add_option("FILE", ViewOpts.File, "The HL7 file to view")->required();
   ViewCmd->add_option("--record", ViewOpts.Record, "Index of a segment (as listed) whose fields and components to show")
       ->check(CLI::NonNegativeNumber);
   ViewCmd->add_flag("--json", ViewOpts.Json, "Print as JSON with every field's raw value and components");
-  ViewCmd->callback([] { View(ViewOpts); });
+  ViewCmd->callback([] { ViewMessage(ViewOpts); });
 
   static std::string InfoFile;
   auto* InfoCmd = Cmd->add_subcommand("info", "Model, separators, version, messages and batches of a file");

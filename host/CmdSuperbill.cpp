@@ -47,7 +47,7 @@ TSuperbillCommand& Options() {
   return O;
 }
 
-void Run() {
+void PrintSuperbills() {
   TSuperbillCommand& C = Options();
   const int Kinds = (C.Sample ? 1 : 0) + (C.PatientID > 0 ? 1 : 0) + (!C.DateText.empty() ? 1 : 0);
   if (Kinds != 1) throw SysUtils::Exception("Give exactly one of --date, --patient and --sample");
@@ -169,7 +169,7 @@ void RegisterSuperbillCommand(CLI::App& App) {
   Cmd->add_option("--preview", C.Preview, "Preview as PNG pages named after this file (no numbers)");
   Cmd->add_flag("--preprinted", C.Preprinted, "Let the server's reports service draw the PDF");
   HostSession::AddSessionOptions(*Cmd, C.Session);
-  Cmd->callback(Run);
+  Cmd->callback(PrintSuperbills);
 }
 
 }  // namespace Commands
